@@ -1,7 +1,70 @@
+#include "app/NorvApp.h"
+#include "app/SingleInstance.h"
+#include "platform/linux/diagnostics/JournalLogSink.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+
+bool hasGraphicalSession()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // The island and panels need X11 window placement; in a Wayland session Norv runs on XWayland.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!hasGraphicalSession()) {
+        std::fprintf(stderr, "norv: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset). "
+                             "Start Norv from a desktop session, or use scripts/run, which falls "
+                             "back to Xvfb.\n");
+        return 1;
+    }
+    norv::JournalLogSink::install();
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("norv"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Norv"));
+    QApplication::setOrganizationDomain(QStringLiteral("norv.org"));
+    QApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.norv.app"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Norv: cleaner, system monitor, input lock and dynamic island."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the main window to <file> once it is shown, then quit."),
+        QStringLiteral("file"));
+    const QCommandLineOption firstPaint(
+        QStringLiteral("exit-after-first-paint"),
+        QStringLiteral("Quit as soon as the main window has painted (start-up benchmark)."));
+    parser.addOption(screenshot);
+    parser.addOption(firstPaint);
+    parser.process(app);
+
+    norv::LaunchOptions options;
+    options.screenshotPath = parser.value(screenshot);
+    options.exitAfterFirstPaint = parser.isSet(firstPaint);
+    options.standalone = !options.screenshotPath.isEmpty() || options.exitAfterFirstPaint;
+
+    if (!options.standalone &&
+        norv::SingleInstance::forwardToRunningInstance(norv::SingleInstance::serverName())) {
+        std::printf("Norv is already running; its window was brought forward.\n");
+        return 0;
+    }
+
+    norv::NorvApp norvApp(app);
+    return norvApp.run(options);
 }

@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Widget tests render offscreen; the platform is forced so they never need a display.
 int main(int argc, char **argv)
 {
+    // Shared instances must never touch the developer's own settings.
+    QTemporaryDir configHome;
+    qputenv("NORV_CONFIG_HOME", configHome.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,98 @@
+// Start-up benchmark: time from launch to the main window's first painted frame and the peak
+// resident memory of the process, for Norv and for the floor (a minimal Qt Widgets window) run
+// alternately in the same session. Prints medians and the ratios against the floor.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Sample
+{
+    double milliseconds = 0;
+    double peakMegabytes = 0;
+    bool ok = false;
+};
+
+Sample runOnce(const char *binary, const std::vector<std::string> &args)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(binary));
+        for (const auto &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(binary, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0)
+        return {};
+    const auto end = std::chrono::steady_clock::now();
+    Sample sample;
+    sample.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
+    sample.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return sample;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "startup bench: no display; run it through scripts/bench\n");
+        return 2;
+    }
+    // A private configuration so the user's own Norv and settings are not involved; one warm-up
+    // run of each program creates the store and fills the file cache.
+    QTemporaryDir config;
+    setenv("NORV_CONFIG_HOME", qPrintable(config.path()), 1);
+    setenv("NORV_LOG_STDERR", "0", 1);
+    const std::vector<std::string> norvArgs{"--exit-after-first-paint"};
+    runOnce(NORV_BIN, norvArgs);
+    runOnce(FLOOR_BIN, {});
+
+    std::vector<double> norvTime, norvMemory, floorTime, floorMemory;
+    for (int i = 0; i < runs; ++i) {
+        const Sample norv = runOnce(NORV_BIN, norvArgs);
+        const Sample floor = runOnce(FLOOR_BIN, {});
+        if (!norv.ok || !floor.ok) {
+            std::fprintf(stderr, "startup bench: a run failed (norv %d, floor %d)\n", norv.ok, floor.ok);
+            return 1;
+        }
+        norvTime.push_back(norv.milliseconds);
+        norvMemory.push_back(norv.peakMegabytes);
+        floorTime.push_back(floor.milliseconds);
+        floorMemory.push_back(floor.peakMegabytes);
+    }
+
+    const double nt = median(norvTime), ft = median(floorTime);
+    const double nm = median(norvMemory), fm = median(floorMemory);
+    std::printf("Start-up to first painted main window, %d runs each, medians\n", runs);
+    std::printf("  %-28s %8.1f ms   peak RSS %6.1f MB\n", "norv", nt, nm);
+    std::printf("  %-28s %8.1f ms   peak RSS %6.1f MB\n", "floor (minimal Qt window)", ft, fm);
+    std::printf("  time ratio   %.2fx  (target <= 1.50x)  %s\n", nt / ft, nt / ft <= 1.5 ? "within" : "OVER");
+    std::printf("  memory delta %+.1f MB (target <= +30 MB) %s\n", nm - fm, nm - fm <= 30 ? "within" : "OVER");
+    return 0;
+}

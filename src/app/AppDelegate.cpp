@@ -1,0 +1,57 @@
+#include "app/AppDelegate.h"
+
+#include "core/common/NavigationState.h"
+#include "core/diagnostics/NorvLogger.h"
+#include "core/settings/AppConfiguration.h"
+#include "ui/shell/MainWindowPresenter.h"
+
+#include <QTimer>
+
+namespace norv {
+
+AppDelegate::AppDelegate(AppConfiguration &config, NavigationState &navigation)
+    : m_config(config)
+    , m_navigation(navigation)
+{
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // 1. Values copied here into keys the configuration already loaded take effect next launch.
+    m_config.migrateLegacyDefaultsIfNeeded();
+
+    // 2-3. Memory reclaim wiring and its automatic timer: joins with the reclaim service.
+    // 4. Sampling at the configured interval: joins with the monitor service.
+    // 5. Global shortcuts and their router: join with the shortcut manager.
+    // 6. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
+
+    // 7. Everything above must be in place before the launch task runs.
+    QTimer::singleShot(0, [this] { runLaunchTask(); });
+}
+
+void AppDelegate::runLaunchTask()
+{
+    // 1-2. Island autostart and start: join with the island controller.
+    // 3. The monitor side panel: joins with the side panel controller.
+    MainWindowPresenter::shared().open(std::nullopt);
+    qCInfo(NorvLogger::log(NorvLogCategory::app), "Launch finished");
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
+{
+    return !m_config.runInBackground();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    // 1. Release every input lock: joins with the input lock service.
+    // 2. Give every fan back to automatic control: joins with fan control.
+    // 3. Stop the island; 4. close the side panel; 5. stop sampling; 6. stop the reclaim timer.
+    // Nothing is written to the preferences store here: every setting was saved when it changed.
+    qCInfo(NorvLogger::log(NorvLogCategory::app), "Termination steps finished");
+}
+
+} // namespace norv

@@ -1,0 +1,28 @@
+#include "app/AppScreens.h"
+
+#include "core/diagnostics/DiagnosticsStore.h"
+#include "platform/linux/common/LinuxMachineFacts.h"
+#include "ui/diagnostics/DiagnosticsView.h"
+
+namespace norv {
+
+ScreenFactory appScreenFactory()
+{
+    return [](NorvDestination destination, const std::function<void(NorvDestination)> &,
+              const QLocale &locale, QWidget *parent) -> QWidget * {
+        switch (destination) {
+        case NorvDestination::diagnostics: {
+            DiagnosticsView::Services services;
+            services.store = &DiagnosticsStore::shared();
+            services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
+            return new DiagnosticsView(std::move(services), locale, parent);
+        }
+        default:
+            // The other tools arrive with their own screens; until then the router shows a
+            // placeholder that says so.
+            return nullptr;
+        }
+    };
+}
+
+} // namespace norv

@@ -1,0 +1,24 @@
+#include "core/common/NavigationState.h"
+
+namespace norv {
+
+NavigationState::NavigationState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+NavigationState &NavigationState::shared()
+{
+    static NavigationState instance;
+    return instance;
+}
+
+void NavigationState::setSelection(NorvDestination destination)
+{
+    if (m_selection == destination)
+        return;
+    m_selection = destination;
+    Q_EMIT selectionChanged(destination);
+}
+
+} // namespace norv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/common/NorvDestination.h"
+
+#include <QObject>
+
+namespace norv {
+
+/** The destination the main window shows. Not persisted: every launch starts on the overview. */
+class NavigationState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit NavigationState(QObject *parent = nullptr);
+    static NavigationState &shared();
+
+    NorvDestination selection() const { return m_selection; }
+    /** Emits selectionChanged only when the destination really changes. Main thread. */
+    void setSelection(NorvDestination destination);
+
+Q_SIGNALS:
+    void selectionChanged(norv::NorvDestination destination);
+
+private:
+    NorvDestination m_selection = NorvDestination::overview;
+};
+
+} // namespace norv

@@ -1,0 +1,61 @@
+#include "core/common/NorvDestination.h"
+
+namespace norv {
+
+QString toString(NorvDestination destination)
+{
+    switch (destination) {
+    case NorvDestination::overview:
+        return QStringLiteral("overview");
+    case NorvDestination::smartCleaner:
+        return QStringLiteral("smartCleaner");
+    case NorvDestination::systemMonitor:
+        return QStringLiteral("systemMonitor");
+    case NorvDestination::deviceControl:
+        return QStringLiteral("deviceControl");
+    case NorvDestination::dynamicIsland:
+        return QStringLiteral("dynamicIsland");
+    case NorvDestination::diagnostics:
+        return QStringLiteral("diagnostics");
+    case NorvDestination::settings:
+        break;
+    }
+    return QStringLiteral("settings");
+}
+
+std::optional<NorvDestination> destinationFromString(const QString &raw)
+{
+    for (NorvDestination destination : kAllDestinations) {
+        if (toString(destination) == raw)
+            return destination;
+    }
+    return std::nullopt;
+}
+
+QString localizationKey(NorvDestination destination)
+{
+    return QStringLiteral("nav.") + toString(destination);
+}
+
+QString iconName(NorvDestination destination)
+{
+    switch (destination) {
+    case NorvDestination::overview:
+        return QStringLiteral("view-grid");
+    case NorvDestination::smartCleaner:
+        return QStringLiteral("edit-clear-all");
+    case NorvDestination::systemMonitor:
+        return QStringLiteral("utilities-system-monitor");
+    case NorvDestination::deviceControl:
+        return QStringLiteral("input-keyboard");
+    case NorvDestination::dynamicIsland:
+        return QStringLiteral("view-dual");
+    case NorvDestination::diagnostics:
+        return QStringLiteral("dialog-information");
+    case NorvDestination::settings:
+        break;
+    }
+    return QStringLiteral("preferences-system");
+}
+
+} // namespace norv

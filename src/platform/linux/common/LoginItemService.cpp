@@ -1,0 +1,83 @@
+#include "platform/linux/common/LoginItemService.h"
+
+#include "core/common/NorvPaths.h"
+#include "core/diagnostics/NorvLogger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QThreadPool>
+
+namespace norv {
+
+namespace {
+const QString kEntryName = QStringLiteral("org.norv.app.desktop");
+
+// Exec lines quote arguments with reserved characters (XDG desktop entry rules).
+QString quotedExec(const QString &path)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool needsQuotes = false;
+    for (QChar c : path)
+        needsQuotes = needsQuotes || reserved.contains(c);
+    if (!needsQuotes)
+        return path;
+    QString escaped = path;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    escaped.replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    escaped.replace(QLatin1Char('$'), QStringLiteral("\\$"));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+} // namespace
+
+QByteArray LoginItemService::desktopEntry(const QString &executable)
+{
+    QString exec = quotedExec(executable);
+    // The desktop-entry string escapes apply on top of the Exec quoting.
+    exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Norv\n"
+                          "Exec=%1\n"
+                          "Icon=org.norv.app\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(exec)
+        .toUtf8();
+}
+
+QString LoginItemService::applyNow(bool enabled, const QString &autostartDir,
+                                   const QString &executable)
+{
+    const QString path = autostartDir + QLatin1Char('/') + kEntryName;
+    if (!enabled) {
+        QFile entry(path);
+        if (!entry.exists() || entry.remove())
+            return {};
+        return entry.errorString();
+    }
+    if (!QDir().mkpath(autostartDir))
+        return QStringLiteral("cannot create %1").arg(autostartDir);
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly))
+        return entry.errorString();
+    entry.write(desktopEntry(executable));
+    if (!entry.commit())
+        return entry.errorString();
+    return {};
+}
+
+void LoginItemService::apply(bool enabled)
+{
+    const QString dir = paths::autostartDir();
+    const QString executable = QCoreApplication::applicationFilePath();
+    QThreadPool::globalInstance()->start([enabled, dir, executable] {
+        const QString error = applyNow(enabled, dir, executable);
+        if (!error.isEmpty())
+            qCCritical(NorvLogger::log(NorvLogCategory::app), "Login item: %s", qUtf8Printable(error));
+    });
+}
+
+} // namespace norv

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace norv {
+
+/**
+ * Starts Norv at login through an XDG autostart entry ($XDG_CONFIG_HOME/autostart/
+ * org.norv.app.desktop). Failures are logged as "Login item: <reason>"; the caller's setting is
+ * left as the user chose it and nothing is retried.
+ */
+class LoginItemService
+{
+public:
+    /** Writes (true) or removes (false) the entry on a worker thread; returns at once. */
+    static void apply(bool enabled);
+
+    /** The same, synchronously, in `autostartDir`; returns an empty string or the reason it failed. */
+    static QString applyNow(bool enabled, const QString &autostartDir, const QString &executable);
+
+    /** The autostart entry's text for the given executable. */
+    static QByteArray desktopEntry(const QString &executable);
+};
+
+} // namespace norv

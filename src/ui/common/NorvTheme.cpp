@@ -1,0 +1,125 @@
+#include "ui/common/NorvTheme.h"
+
+#include "core/settings/AppConfiguration.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace norv {
+
+namespace NorvTheme {
+
+QColor sidebarSelection()
+{
+    return QColor(0x5b, 0x7c, 0xfa);
+}
+
+QColor secondaryText(const QPalette &palette)
+{
+    QColor text = palette.color(QPalette::WindowText);
+    text.setAlphaF(0.62f);
+    return text;
+}
+
+QColor cardBackground(const QPalette &palette)
+{
+    return isDark(palette) ? palette.color(QPalette::Window).lighter(135)
+                           : palette.color(QPalette::Window).darker(104);
+}
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() <
+           palette.color(QPalette::WindowText).lightness();
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x1f, 0x20, 0x24);
+    const QColor base(0x17, 0x18, 0x1b);
+    const QColor text(0xe8, 0xe8, 0xeb);
+    const QColor disabled(0x7a, 0x7b, 0x80);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(0x26, 0x27, 0x2c));
+    p.setColor(QPalette::ToolTipBase, QColor(0x2c, 0x2d, 0x33));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabled);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x2c, 0x2d, 0x33));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, QColor(0x3a, 0x3b, 0x42));
+    p.setColor(QPalette::Midlight, QColor(0x32, 0x33, 0x39));
+    p.setColor(QPalette::Mid, QColor(0x26, 0x27, 0x2c));
+    p.setColor(QPalette::Dark, QColor(0x12, 0x12, 0x15));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Highlight, sidebarSelection());
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x8a, 0xa4, 0xff));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabled);
+    return p;
+}
+
+QPalette lightPalette()
+{
+    QPalette p;
+    const QColor text(0x1d, 0x1d, 0x1f);
+    const QColor disabled(0x9a, 0x9a, 0xa0);
+    p.setColor(QPalette::Window, QColor(0xf4, 0xf4, 0xf6));
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xf0, 0xf0, 0xf3));
+    p.setColor(QPalette::ToolTipBase, Qt::white);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabled);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0xfb, 0xfb, 0xfc));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, Qt::white);
+    p.setColor(QPalette::Midlight, QColor(0xe6, 0xe6, 0xea));
+    p.setColor(QPalette::Mid, QColor(0xc8, 0xc8, 0xce));
+    p.setColor(QPalette::Dark, QColor(0xa0, 0xa0, 0xa8));
+    p.setColor(QPalette::Shadow, QColor(0x60, 0x60, 0x66));
+    p.setColor(QPalette::Highlight, sidebarSelection());
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x2f, 0x55, 0xe0));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabled);
+    return p;
+}
+
+} // namespace NorvTheme
+
+ThemeController::ThemeController(QApplication &app, AppConfiguration &config, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_systemPalette(QApplication::palette())
+{
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    apply(config.theme());
+    connect(&config, &AppConfiguration::themeChanged, this,
+            [this, &config] { apply(config.theme()); });
+}
+
+void ThemeController::apply(AppTheme theme)
+{
+    switch (theme) {
+    case AppTheme::dark:
+        m_app.setPalette(NorvTheme::darkPalette());
+        break;
+    case AppTheme::light:
+        m_app.setPalette(NorvTheme::lightPalette());
+        break;
+    case AppTheme::system:
+        m_app.setPalette(m_systemPalette);
+        break;
+    }
+}
+
+} // namespace norv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/settings/SettingsEnums.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPalette>
+
+class QApplication;
+
+namespace norv {
+
+class AppConfiguration;
+
+/** The shared colours of Norv's screens and the palettes behind the light and dark themes. */
+namespace NorvTheme {
+
+/** Fill of the selected sidebar row (drawn at 35 % opacity). */
+QColor sidebarSelection();
+/** Secondary text: captions, inactive sidebar rows, footers. */
+QColor secondaryText(const QPalette &palette);
+/** Card background that stands out slightly from the window. */
+QColor cardBackground(const QPalette &palette);
+
+QPalette darkPalette();
+QPalette lightPalette();
+/** True when a palette reads as dark (window darker than its text). */
+bool isDark(const QPalette &palette);
+
+} // namespace NorvTheme
+
+/**
+ * Applies the theme setting to the application and follows its changes. "system" keeps the
+ * palette the platform gave at start-up; light and dark use Norv's own palettes on the Fusion
+ * style, so Norv looks the same on every desktop.
+ */
+class ThemeController : public QObject
+{
+    Q_OBJECT
+
+public:
+    ThemeController(QApplication &app, AppConfiguration &config, QObject *parent = nullptr);
+    void apply(AppTheme theme);
+
+private:
+    QApplication &m_app;
+    QPalette m_systemPalette;
+};
+
+} // namespace norv

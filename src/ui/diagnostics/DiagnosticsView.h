@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/common/MacSummary.h"
+
+#include <QLocale>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace norv {
+
+class DiagnosticsStore;
+
+/**
+ * The diagnostics screen: the monitor and island status cards, the in-app log newest first,
+ * Clear, and Export of the text report. Every time it is shown it notes "Diagnostics open" in
+ * the log and reads the machine summary off the UI thread.
+ */
+class DiagnosticsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        DiagnosticsStore *store = nullptr;
+        /** Whether monitor sampling runs; unset while Norv has no sampler. */
+        std::function<bool()> monitorRunning;
+        /** Whether the island runs; unset while Norv has no island. */
+        std::function<bool()> islandRunning;
+        /** Reads the machine summary; called on a worker thread. */
+        std::function<MacSummary()> machineSummary;
+        /** Asks where to save the report; an empty answer cancels. Defaults to a save dialog. */
+        std::function<QString(QWidget *parent, const QString &proposedName)> chooseSavePath;
+    };
+
+    DiagnosticsView(Services services, const QLocale &locale, QWidget *parent = nullptr);
+
+    /** "model · OS version" of the summary, as the report's summary line. */
+    static QString summaryLine(const MacSummary &summary);
+
+    /** Saves the report: asks for a path, then writes it atomically off the UI thread. */
+    void exportReport();
+
+Q_SIGNALS:
+    /** An export ended: written (true) or failed (false). Not emitted on cancel. */
+    void exportFinished(bool written, const QString &path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *makeCard(const QString &title, QLabel **valueLabel);
+    void refreshStatus();
+    void refreshEntries();
+    MacSummary currentSummary();
+
+    Services m_services;
+    QLocale m_locale;
+    std::optional<MacSummary> m_summary;
+    QLabel *m_monitorStatus = nullptr;
+    QLabel *m_islandStatus = nullptr;
+    QListWidget *m_entries = nullptr;
+};
+
+} // namespace norv

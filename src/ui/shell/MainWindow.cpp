@@ -1,0 +1,67 @@
+#include "ui/shell/MainWindow.h"
+
+#include "core/settings/AppConfiguration.h"
+#include "ui/common/Icons.h"
+#include "ui/shell/DetailRouter.h"
+#include "ui/shell/SidebarView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+
+namespace norv {
+
+namespace {
+constexpr int kSidebarMinWidth = 220;
+constexpr int kSidebarIdealWidth = 250;
+constexpr int kSidebarMaxWidth = 300;
+} // namespace
+
+MainWindow::MainWindow(AppConfiguration &config, NavigationState &navigation,
+                       ScreenFactory factory, QWidget *parent)
+    : QMainWindow(parent)
+    , m_config(config)
+    , m_navigation(navigation)
+    , m_factory(std::move(factory))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Norv"));
+    setWindowIcon(Icons::appIcon());
+    setMinimumSize(1080, 720);
+    resize(1180, 760);
+    rebuildContent();
+    connect(&m_config, &AppConfiguration::languageChanged, this, &MainWindow::rebuildContent);
+}
+
+void MainWindow::rebuildContent()
+{
+    const QLocale locale = norv::locale(m_config.language());
+    setLocale(locale);
+
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("contentView"));
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_sidebar = new SidebarView(m_navigation, locale, content);
+    m_sidebar->setMinimumWidth(kSidebarMinWidth);
+    m_sidebar->setMaximumWidth(kSidebarMaxWidth);
+    m_sidebar->setFixedWidth(kSidebarIdealWidth);
+    layout->addWidget(m_sidebar);
+
+    auto *divider = new QFrame(content);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    layout->addWidget(divider);
+
+    m_router = new DetailRouter(m_navigation, m_factory, locale, content);
+    layout->addWidget(m_router, 1);
+
+    // Replacing the central widget deletes the old content with every screen in it.
+    setCentralWidget(content);
+    m_sidebar->setFocus();
+    Q_EMIT contentRebuilt();
+}
+
+} // namespace norv

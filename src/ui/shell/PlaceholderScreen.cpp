@@ -1,0 +1,45 @@
+#include "ui/shell/PlaceholderScreen.h"
+
+#include "core/common/L10n.h"
+#include "ui/common/Icons.h"
+#include "ui/common/NorvTheme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace norv {
+
+PlaceholderScreen::PlaceholderScreen(NorvDestination destination, const QLocale &locale,
+                                     QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("placeholder.") + toString(destination));
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+
+    const QColor secondary = NorvTheme::secondaryText(palette());
+    auto *icon = new QLabel(this);
+    icon->setPixmap(Icons::tinted(iconName(destination), secondary, 48).pixmap(48, 48));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+
+    auto *title = new QLabel(L10n::tr(QStringLiteral("placeholder.unavailable.title"), locale), this);
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+
+    auto *body = new QLabel(L10n::tr(QStringLiteral("placeholder.unavailable.body"), locale), this);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignCenter);
+    QPalette bodyPalette = body->palette();
+    bodyPalette.setColor(QPalette::WindowText, secondary);
+    body->setPalette(bodyPalette);
+    layout->addWidget(body);
+    layout->addStretch(2);
+}
+
+} // namespace norv

@@ -1,0 +1,49 @@
+# Shared helpers for the end-to-end checks. Each check runs the real norv binary under its own
+# Xvfb server with a private configuration directory.
+set -euo pipefail
+
+norv_bin=${1:?usage: $0 path/to/norv}
+work=$(mktemp -d)
+export NORV_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime"
+export NORV_LOG_STDERR=1
+export LC_ALL=C.UTF-8
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -p "$NORV_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+xvfb_pid=""
+
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts a private Xvfb on a free display and exports DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1440x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  fail "could not start Xvfb"
+}
+
+# Waits until a file contains a line matching a pattern (max ~20 s).
+wait_for_line() {
+  local file=$1 pattern=$2
+  for _ in $(seq 1 200); do
+    grep -q -- "$pattern" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "--- $file ---" >&2; cat "$file" >&2 || true
+  fail "timed out waiting for '$pattern'"
+}

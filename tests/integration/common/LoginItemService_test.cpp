@@ -1,0 +1,46 @@
+#include "platform/linux/common/LoginItemService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace norv;
+
+TEST(LoginItemService, WritesAndRemovesTheAutostartEntry)
+{
+    QTemporaryDir home;
+    const QString dir = home.filePath(QStringLiteral("config/autostart"));
+    const QString entry = dir + QStringLiteral("/org.norv.app.desktop");
+
+    EXPECT_EQ(LoginItemService::applyNow(true, dir, QStringLiteral("/usr/bin/norv")), QString());
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(text.contains("\nExec=/usr/bin/norv\n"));
+    EXPECT_TRUE(text.contains("\nType=Application\n"));
+
+    EXPECT_EQ(LoginItemService::applyNow(false, dir, QStringLiteral("/usr/bin/norv")), QString());
+    EXPECT_FALSE(QFile::exists(entry));
+    // Switching off twice is not an error.
+    EXPECT_EQ(LoginItemService::applyNow(false, dir, QStringLiteral("/usr/bin/norv")), QString());
+}
+
+TEST(LoginItemService, QuotesAnExecutablePathWithSpacesAndQuotes)
+{
+    const QByteArray text =
+        LoginItemService::desktopEntry(QStringLiteral("/home/a b/My \"Apps\"/norv"));
+    // Exec quoting first (\" inside double quotes), then the desktop-entry escape of backslashes.
+    EXPECT_TRUE(text.contains("\nExec=\"/home/a b/My \\\\\"Apps\\\\\"/norv\"\n")) << text.toStdString();
+}
+
+TEST(LoginItemService, ReportsAFailureWhenTheFolderCannotBeCreated)
+{
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    EXPECT_FALSE(LoginItemService::applyNow(true, blocker.fileName(), QStringLiteral("/usr/bin/norv"))
+                     .isEmpty());
+}
