@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace norv {
+
+/**
+ * The user-interface texts of every shipped language: one table of key → text per language code
+ * ("ru", "en"). Immutable once built, so a shared instance may be read from any thread.
+ */
+class StringTables
+{
+public:
+    using Table = QHash<QString, QString>;
+
+    /** Where the compiled-in tables live (Qt resources): one "<language>.json" per language. */
+    static inline const QString kResourceDirectory = QStringLiteral(":/norv/i18n");
+
+    StringTables() = default;
+    /** Tables given in memory, keyed by language code; tests build partial tables this way. */
+    explicit StringTables(QHash<QString, Table> tablesByLanguage);
+
+    /**
+     * The compiled-in tables, loaded from kResourceDirectory on first use (thread-safe) and kept
+     * for the process. Both "ru" and "en" are required: without them the program cannot show any
+     * text, so it stops with qFatal("could not load resource bundle: from ...").
+     */
+    static const StringTables &builtIn();
+
+    /**
+     * Reads every "<language>.json" file of `directory`: a JSON object of key → text. Fails,
+     * describing the offending path in `error`, when a file cannot be read or is not a JSON object,
+     * or when one of `requiredLanguages` has no file. Entries whose value is not a string are
+     * skipped with a warning.
+     */
+    static std::optional<StringTables> loadDirectory(const QString &directory,
+                                                     const QStringList &requiredLanguages,
+                                                     QString *error = nullptr);
+
+    /** Parses one table (a JSON object of key → text). */
+    static std::optional<Table> parseTable(const QByteArray &json, QString *error = nullptr);
+
+    bool hasLanguage(const QString &language) const;
+    /** The language codes that have a table, sorted. */
+    QStringList languages() const;
+    /** The table of `language`, or nullptr when that language is not shipped. */
+    const Table *table(const QString &language) const;
+    /** The stored text (possibly empty); nothing when the language or the key is missing. */
+    std::optional<QString> text(const QString &language, const QString &key) const;
+
+private:
+    QHash<QString, Table> m_tables;
+};
+
+} // namespace norv

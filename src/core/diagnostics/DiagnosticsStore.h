@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/diagnostics/DiagnosticsEntry.h"
+#include "core/diagnostics/NorvLogCategory.h"
+
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+
+namespace norv {
+
+class Clock;
+
+/**
+ * The in-app diagnostics log: a short in-memory list of entries, newest first, shown by the
+ * diagnostics screen and exported as a plain-text report. Only explicit log() calls add to it;
+ * nothing is persisted.
+ *
+ * The list lives on the store's thread (the main thread for shared()). log() and clear() may be
+ * called from any thread: they return at once and apply their change on the store's thread, in
+ * the order they were called.
+ */
+class DiagnosticsStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<norv::DiagnosticsEntry> entries READ entries NOTIFY entriesChanged)
+
+public:
+    /** The most entries kept; older ones are dropped. */
+    static constexpr int limit = 200;
+
+    /** The process-wide store on the system clock; created on first use, on the main thread. */
+    static DiagnosticsStore &shared();
+
+    explicit DiagnosticsStore(Clock &clock, QObject *parent = nullptr);
+
+    /** Newest first, at most `limit`. Store's thread. */
+    QList<DiagnosticsEntry> entries() const { return m_entries; }
+
+    /** Adds an entry stamped with the current time (taken now, on the calling thread). */
+    void log(const QString &level, NorvLogCategory category, const QString &message);
+    /** Empties the list. */
+    void clear();
+
+    /**
+     * The report text: a header with the generation time (ISO 8601, UTC, whole seconds), the
+     * machine summary line, then one "[LEVEL] category — date — message" line per entry, newest
+     * first. Store's thread.
+     */
+    QString exportReport(const QString &macSummary) const;
+
+    /** Locale and time zone for entry dates in the report; the system's by default. */
+    void setReportLocale(const QLocale &locale) { m_locale = locale; }
+    void setReportTimeZone(const QTimeZone &timeZone) { m_timeZone = timeZone; }
+
+signals:
+    void entriesChanged();
+
+private:
+    void insert(const DiagnosticsEntry &entry);
+    void removeAll();
+
+    Clock &m_clock;
+    QList<DiagnosticsEntry> m_entries;
+    QLocale m_locale = QLocale::system();
+    QTimeZone m_timeZone = QTimeZone::systemTimeZone();
+};
+
+} // namespace norv
