@@ -5,7 +5,6 @@
 #include "ui/shell/DetailRouter.h"
 #include "ui/shell/SidebarView.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 
 namespace norv {
@@ -48,12 +47,6 @@ void MainWindow::rebuildContent()
     m_sidebar->setMaximumWidth(kSidebarMaxWidth);
     m_sidebar->setFixedWidth(kSidebarIdealWidth);
     layout->addWidget(m_sidebar);
-
-    auto *divider = new QFrame(content);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedWidth(1);
-    layout->addWidget(divider);
 
     m_router = new DetailRouter(m_navigation, m_factory, locale, content);
     layout->addWidget(m_router, 1);

@@ -5,6 +5,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/NorvTheme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
