@@ -1,11 +1,13 @@
 #include "app/NorvApp.h"
 #include "app/SingleInstance.h"
+#include "app/cli/CliRegistry.h"
 #include "platform/linux/diagnostics/JournalLogSink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -16,10 +18,30 @@ bool hasGraphicalSession()
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// "norv <command> ..." runs a terminal command without a display.
+int runCommand(const norv::cli::Command &command, int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("norv"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.remove(0, 2);
+    return command.run(arguments);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1) {
+        if (const norv::cli::Command *command = norv::cli::findCommand(QString::fromLocal8Bit(argv[1])))
+            return runCommand(*command, argc, argv);
+        if (std::strcmp(argv[1], "--help-commands") == 0) {
+            for (const norv::cli::Command &command : norv::cli::commands())
+                std::printf("  norv %-10s %s\n", command.name, command.summary);
+            return 0;
+        }
+    }
     // The island and panels need X11 window placement; in a Wayland session Norv runs on XWayland.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
