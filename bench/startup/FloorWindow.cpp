@@ -12,8 +12,7 @@ class FirstPaintQuitter : public QObject
 public:
     explicit FirstPaintQuitter(QWidget *window)
         : m_window(window)
-    {
-    }
+    {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {

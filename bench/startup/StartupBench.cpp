@@ -83,7 +83,8 @@ int main(int argc, char **argv)
         const Sample norv = runOnce(NORV_BIN, norvArgs);
         const Sample floor = runOnce(FLOOR_BIN, {});
         if (!norv.ok || !floor.ok) {
-            std::fprintf(stderr, "startup bench: a run failed (norv %d, floor %d)\n", norv.ok, floor.ok);
+            std::fprintf(stderr, "startup bench: a run failed (norv %d, floor %d)\n", norv.ok,
+                         floor.ok);
             return 1;
         }
         norvTime.push_back(norv.milliseconds);
@@ -97,7 +98,9 @@ int main(int argc, char **argv)
     std::printf("Start-up to first painted main window, %d runs each, medians\n", runs);
     std::printf("  %-28s %8.1f ms   peak RSS %6.1f MB\n", "norv", nt, nm);
     std::printf("  %-28s %8.1f ms   peak RSS %6.1f MB\n", "floor (minimal Qt window)", ft, fm);
-    std::printf("  time ratio   %.2fx  (target <= 1.50x)  %s\n", nt / ft, nt / ft <= 1.5 ? "within" : "OVER");
-    std::printf("  memory delta %+.1f MB (target <= +30 MB) %s\n", nm - fm, nm - fm <= 30 ? "within" : "OVER");
+    std::printf("  time ratio   %.2fx  (target <= 1.50x)  %s\n", nt / ft,
+                nt / ft <= 1.5 ? "within" : "OVER");
+    std::printf("  memory delta %+.1f MB (target <= +30 MB) %s\n", nm - fm,
+                nm - fm <= 30 ? "within" : "OVER");
     return 0;
 }

@@ -12,8 +12,7 @@ namespace norv {
 AppDelegate::AppDelegate(AppConfiguration &config, NavigationState &navigation)
     : m_config(config)
     , m_navigation(navigation)
-{
-}
+{}
 
 void AppDelegate::applicationDidFinishLaunching()
 {

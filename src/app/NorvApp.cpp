@@ -24,8 +24,7 @@ NorvApp::NorvApp(QApplication &app)
     , m_navigation(NavigationState::shared())
     , m_config(AppConfiguration::shared())
     , m_delegate(m_config, m_navigation)
-{
-}
+{}
 
 NorvApp::~NorvApp() = default;
 
@@ -44,7 +43,8 @@ int NorvApp::run(const LaunchOptions &options)
 {
     m_theme = std::make_unique<ThemeController>(m_app, m_config);
 
-    QApplication::setQuitOnLastWindowClosed(m_delegate.applicationShouldTerminateAfterLastWindowClosed());
+    QApplication::setQuitOnLastWindowClosed(
+        m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     QObject::connect(&m_config, &AppConfiguration::runInBackgroundChanged, &m_app, [this] {
         QApplication::setQuitOnLastWindowClosed(
             m_delegate.applicationShouldTerminateAfterLastWindowClosed());
@@ -63,12 +63,10 @@ int NorvApp::run(const LaunchOptions &options)
     if (!options.standalone) {
         m_singleInstance = std::make_unique<SingleInstance>(SingleInstance::serverName());
         if (m_singleInstance->listen()) {
-            QObject::connect(m_singleInstance.get(), &SingleInstance::openRequested, &m_app,
-                             [] {
-                                 qCInfo(NorvLogger::log(NorvLogCategory::app),
-                                        "Open requested by another launch");
-                                 MainWindowPresenter::shared().open(std::nullopt);
-                             });
+            QObject::connect(m_singleInstance.get(), &SingleInstance::openRequested, &m_app, [] {
+                qCInfo(NorvLogger::log(NorvLogCategory::app), "Open requested by another launch");
+                MainWindowPresenter::shared().open(std::nullopt);
+            });
         }
     }
 
@@ -93,8 +91,7 @@ void NorvApp::watchFirstPaint()
         bool seen = false;
         explicit FirstPaintFilter(QWidget *w)
             : window(w)
-        {
-        }
+        {}
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             if (!seen && event->type() == QEvent::Paint) {
@@ -120,7 +117,8 @@ void NorvApp::scheduleScreenshot(const QString &path)
         if (saved)
             std::printf("Screenshot saved: %s\n", qPrintable(absolute));
         else
-            std::fprintf(stderr, "norv: could not save the screenshot to %s\n", qPrintable(absolute));
+            std::fprintf(stderr, "norv: could not save the screenshot to %s\n",
+                         qPrintable(absolute));
         std::fflush(stdout);
         QCoreApplication::exit(saved ? 0 : 1);
     });

@@ -21,7 +21,9 @@ QString SingleInstance::serverName()
         QCryptographicHash::hash(paths::norvConfigDir().toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(12);
-    return QStringLiteral("org.norv.app-%1-%2").arg(::getuid()).arg(QString::fromLatin1(configHash));
+    return QStringLiteral("org.norv.app-%1-%2")
+        .arg(::getuid())
+        .arg(QString::fromLatin1(configHash));
 }
 
 bool SingleInstance::forwardToRunningInstance(const QString &serverName)
@@ -41,8 +43,7 @@ bool SingleInstance::forwardToRunningInstance(const QString &serverName)
 SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
     : QObject(parent)
     , m_name(serverName)
-{
-}
+{}
 
 bool SingleInstance::listen()
 {

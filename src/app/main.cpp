@@ -34,7 +34,8 @@ int runCommand(const norv::cli::Command &command, int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (argc > 1) {
-        if (const norv::cli::Command *command = norv::cli::findCommand(QString::fromLocal8Bit(argv[1])))
+        if (const norv::cli::Command *command =
+                norv::cli::findCommand(QString::fromLocal8Bit(argv[1])))
             return runCommand(*command, argc, argv);
         if (std::strcmp(argv[1], "--help-commands") == 0) {
             for (const norv::cli::Command &command : norv::cli::commands())
@@ -43,7 +44,8 @@ int main(int argc, char **argv)
         }
     }
     // The island and panels need X11 window placement; in a Wayland session Norv runs on XWayland.
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (!hasGraphicalSession()) {
         std::fprintf(stderr, "norv: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset). "

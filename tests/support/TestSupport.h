@@ -10,7 +10,8 @@ namespace norv::test {
 inline QString dataDir()
 {
     const QByteArray fromEnv = qgetenv("NORV_TEST_DATA");
-    return fromEnv.isEmpty() ? QStringLiteral(NORV_SOURCE_DIR "/tests/data") : QString::fromLocal8Bit(fromEnv);
+    return fromEnv.isEmpty() ? QStringLiteral(NORV_SOURCE_DIR "/tests/data")
+                             : QString::fromLocal8Bit(fromEnv);
 }
 
 /** Runs queued main-thread tasks until `done` holds or 5 s pass. */

@@ -4,8 +4,7 @@ namespace norv {
 
 NavigationState::NavigationState(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 NavigationState &NavigationState::shared()
 {

@@ -19,7 +19,7 @@ enum class NorvDestination {
 };
 
 inline constexpr std::array kAllDestinations{
-    NorvDestination::overview,      NorvDestination::smartCleaner, NorvDestination::systemMonitor,
+    NorvDestination::overview,      NorvDestination::smartCleaner,  NorvDestination::systemMonitor,
     NorvDestination::deviceControl, NorvDestination::dynamicIsland, NorvDestination::diagnostics,
     NorvDestination::settings};
 
@@ -29,7 +29,8 @@ QString toString(NorvDestination destination);
 std::optional<NorvDestination> destinationFromString(const QString &raw);
 /** Title key, "nav." + raw value. */
 QString localizationKey(NorvDestination destination);
-/** Name of the bundled icon (a freedesktop icon name with the same meaning as the original symbol). */
+/** Name of the bundled icon (a freedesktop icon name with the same meaning as the original symbol).
+ */
 QString iconName(NorvDestination destination);
 
 } // namespace norv

@@ -79,9 +79,9 @@ DiagnosticsView::DiagnosticsView(Services services, const QLocale &locale, QWidg
 
     auto *cards = new QGridLayout;
     cards->setHorizontalSpacing(12);
-    cards->addWidget(makeCard(L10n::tr(QStringLiteral("module.systemMonitor"), m_locale),
-                              &m_monitorStatus),
-                     0, 0);
+    cards->addWidget(
+        makeCard(L10n::tr(QStringLiteral("module.systemMonitor"), m_locale), &m_monitorStatus), 0,
+        0);
     cards->addWidget(makeCard(QStringLiteral("Dynamic Island"), &m_islandStatus), 0, 1);
     cards->setColumnStretch(0, 1);
     cards->setColumnStretch(1, 1);
@@ -217,12 +217,11 @@ void DiagnosticsView::exportReport()
             return;
         if (!error.isEmpty()) {
             // Say so: a report the user believes saved but that is missing helps nobody.
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Norv"),
-                                        L10n::tr(QStringLiteral("diag.export.failed"),
-                                                 self->m_locale) +
-                                            QStringLiteral("\n\n") + path +
-                                            QStringLiteral("\n") + error,
-                                        QMessageBox::Ok, self);
+            auto *box =
+                new QMessageBox(QMessageBox::Warning, QStringLiteral("Norv"),
+                                L10n::tr(QStringLiteral("diag.export.failed"), self->m_locale) +
+                                    QStringLiteral("\n\n") + path + QStringLiteral("\n") + error,
+                                QMessageBox::Ok, self);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
         }

@@ -15,8 +15,8 @@ constexpr int kSidebarIdealWidth = 250;
 constexpr int kSidebarMaxWidth = 300;
 } // namespace
 
-MainWindow::MainWindow(AppConfiguration &config, NavigationState &navigation,
-                       ScreenFactory factory, QWidget *parent)
+MainWindow::MainWindow(AppConfiguration &config, NavigationState &navigation, ScreenFactory factory,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_config(config)
     , m_navigation(navigation)

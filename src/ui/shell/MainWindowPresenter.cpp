@@ -10,8 +10,7 @@ namespace norv {
 MainWindowPresenter::MainWindowPresenter(NavigationState &navigation, QObject *parent)
     : QObject(parent)
     , m_navigation(navigation)
-{
-}
+{}
 
 MainWindowPresenter &MainWindowPresenter::shared()
 {

@@ -23,7 +23,8 @@ PlaceholderScreen::PlaceholderScreen(NorvDestination destination, const QLocale 
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 
-    auto *title = new QLabel(L10n::tr(QStringLiteral("placeholder.unavailable.title"), locale), this);
+    auto *title =
+        new QLabel(L10n::tr(QStringLiteral("placeholder.unavailable.title"), locale), this);
     title->setObjectName(QStringLiteral("placeholderTitle"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);

@@ -13,7 +13,8 @@ class PlaceholderScreen : public QWidget
     Q_OBJECT
 
 public:
-    PlaceholderScreen(NorvDestination destination, const QLocale &locale, QWidget *parent = nullptr);
+    PlaceholderScreen(NorvDestination destination, const QLocale &locale,
+                      QWidget *parent = nullptr);
 };
 
 } // namespace norv

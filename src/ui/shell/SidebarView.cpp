@@ -55,8 +55,8 @@ public:
             painter->drawRoundedRect(row.adjusted(0.6, 0.6, -0.6, -0.6), 7, 7);
         }
 
-        const QColor textColor = selected ? palette.color(QPalette::WindowText)
-                                          : NorvTheme::secondaryText(palette);
+        const QColor textColor =
+            selected ? palette.color(QPalette::WindowText) : NorvTheme::secondaryText(palette);
         const auto destination = static_cast<NorvDestination>(index.data(kDestinationRole).toInt());
         const QIcon icon = Icons::tinted(iconName(destination), textColor, 18);
         const QRect iconRect(int(row.left()) + 10, option.rect.center().y() - 9, 18, 18);

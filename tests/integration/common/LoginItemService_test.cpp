@@ -32,7 +32,8 @@ TEST(LoginItemService, QuotesAnExecutablePathWithSpacesAndQuotes)
     const QByteArray text =
         LoginItemService::desktopEntry(QStringLiteral("/home/a b/My \"Apps\"/norv"));
     // Exec quoting first (\" inside double quotes), then the desktop-entry escape of backslashes.
-    EXPECT_TRUE(text.contains("\nExec=\"/home/a b/My \\\\\"Apps\\\\\"/norv\"\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nExec=\"/home/a b/My \\\\\"Apps\\\\\"/norv\"\n"))
+        << text.toStdString();
 }
 
 TEST(LoginItemService, ReportsAFailureWhenTheFolderCannotBeCreated)
@@ -41,6 +42,7 @@ TEST(LoginItemService, ReportsAFailureWhenTheFolderCannotBeCreated)
     QFile blocker(home.filePath(QStringLiteral("autostart")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
-    EXPECT_FALSE(LoginItemService::applyNow(true, blocker.fileName(), QStringLiteral("/usr/bin/norv"))
-                     .isEmpty());
+    EXPECT_FALSE(
+        LoginItemService::applyNow(true, blocker.fileName(), QStringLiteral("/usr/bin/norv"))
+            .isEmpty());
 }

@@ -41,7 +41,8 @@ struct DiagnosticsViewFixture : ::testing::Test
             EXPECT_EQ(proposed, "norv-diagnostics.txt");
             return chosenPath;
         };
-        return std::make_unique<DiagnosticsView>(std::move(services), QLocale(QStringLiteral("en_US")));
+        return std::make_unique<DiagnosticsView>(std::move(services),
+                                                 QLocale(QStringLiteral("en_US")));
     }
 
     QStringList statusTexts(DiagnosticsView &view)

@@ -42,11 +42,12 @@ TEST(ModuleRuntimeRow, OverviewRowsForAFreshStoreAndTheIslandFollowingItsApplied
     AppConfiguration config(*store, [&]() -> DynamicIslandConfiguration & { return island; });
 
     using Row = ModuleRuntimeRow;
-    EXPECT_EQ(Row::overviewRows(config, true, false, false),
-              QList<Row>({{NorvModuleID::smartCleaner, true, true, NorvDestination::smartCleaner},
-                          {NorvModuleID::systemMonitor, true, true, NorvDestination::systemMonitor},
-                          {NorvModuleID::deviceControl, false, false, NorvDestination::deviceControl},
-                          {NorvModuleID::dynamicIsland, false, false, NorvDestination::dynamicIsland}}));
+    EXPECT_EQ(
+        Row::overviewRows(config, true, false, false),
+        QList<Row>({{NorvModuleID::smartCleaner, true, true, NorvDestination::smartCleaner},
+                    {NorvModuleID::systemMonitor, true, true, NorvDestination::systemMonitor},
+                    {NorvModuleID::deviceControl, false, false, NorvDestination::deviceControl},
+                    {NorvModuleID::dynamicIsland, false, false, NorvDestination::dynamicIsland}}));
 
     // The island row ignores its module switch and reads the applied island configuration.
     config.setModuleEnabled(NorvModuleID::dynamicIsland, true);

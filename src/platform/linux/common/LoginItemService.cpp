@@ -76,7 +76,8 @@ void LoginItemService::apply(bool enabled)
     QThreadPool::globalInstance()->start([enabled, dir, executable] {
         const QString error = applyNow(enabled, dir, executable);
         if (!error.isEmpty())
-            qCCritical(NorvLogger::log(NorvLogCategory::app), "Login item: %s", qUtf8Printable(error));
+            qCCritical(NorvLogger::log(NorvLogCategory::app), "Login item: %s",
+                       qUtf8Printable(error));
     });
 }
 

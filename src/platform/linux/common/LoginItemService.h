@@ -15,7 +15,8 @@ public:
     /** Writes (true) or removes (false) the entry on a worker thread; returns at once. */
     static void apply(bool enabled);
 
-    /** The same, synchronously, in `autostartDir`; returns an empty string or the reason it failed. */
+    /** The same, synchronously, in `autostartDir`; returns an empty string or the reason it failed.
+     */
     static QString applyNow(bool enabled, const QString &autostartDir, const QString &executable);
 
     /** The autostart entry's text for the given executable. */
