@@ -80,12 +80,12 @@ const std::vector<Setting> &settings()
                      &Config::runInBackgroundChanged, true, false),
         enumSetting("theme", &Config::theme, &Config::setTheme, &Config::themeChanged,
                     appThemeFromString, "dark", "light"),
-        enumSetting("closeBehavior", &Config::closeWindowBehavior,
-                    &Config::setCloseWindowBehavior, &Config::closeWindowBehaviorChanged,
-                    closeWindowBehaviorFromString, "hideToBackground", "quit"),
+        enumSetting("closeBehavior", &Config::closeWindowBehavior, &Config::setCloseWindowBehavior,
+                    &Config::closeWindowBehaviorChanged, closeWindowBehaviorFromString,
+                    "hideToBackground", "quit"),
         plainSetting("monitor.interval", &Config::monitorUpdateInterval,
-                     &Config::setMonitorUpdateInterval, &Config::monitorUpdateIntervalChanged,
-                     2.0, 7.5),
+                     &Config::setMonitorUpdateInterval, &Config::monitorUpdateIntervalChanged, 2.0,
+                     7.5),
         plainSetting("menubar.cpu", &Config::menuBarShowsCPU, &Config::setMenuBarShowsCPU,
                      &Config::menuBarShowsCPUChanged, true, false),
         plainSetting("menubar.ram", &Config::menuBarShowsRAM, &Config::setMenuBarShowsRAM,
@@ -111,11 +111,12 @@ const std::vector<Setting> &settings()
                     &Config::setMonitorSidebarDisplayMode,
                     &Config::monitorSidebarDisplayModeChanged, islandDisplayModeFromString,
                     "builtIn", "specific"),
-        Setting{"sidebar.monitor.displayID",
-                [](const Config &c) { return displayIdVariant(c.monitorSidebarDisplayID()); },
-                [](Config &c, const QVariant &v) { c.setMonitorSidebarDisplayID(displayIdFrom(v)); },
-                &Config::monitorSidebarDisplayIDChanged, QVariant(), PreferenceValue(qint64(4242)),
-                QVariant(qint64(4242))},
+        Setting{
+            "sidebar.monitor.displayID",
+            [](const Config &c) { return displayIdVariant(c.monitorSidebarDisplayID()); },
+            [](Config &c, const QVariant &v) { c.setMonitorSidebarDisplayID(displayIdFrom(v)); },
+            &Config::monitorSidebarDisplayIDChanged, QVariant(), PreferenceValue(qint64(4242)),
+            QVariant(qint64(4242))},
         plainSetting<qint64>("device.autoUnlockSeconds", &Config::deviceAutoUnlockSeconds,
                              &Config::setDeviceAutoUnlockSeconds,
                              &Config::deviceAutoUnlockSecondsChanged, 300, 45),
@@ -128,8 +129,8 @@ const std::vector<Setting> &settings()
                      &Config::setMemoryReclaimEnabled, &Config::memoryReclaimEnabledChanged, true,
                      false),
         plainSetting("memory.reclaim.auto", &Config::memoryReclaimAutoEnabled,
-                     &Config::setMemoryReclaimAutoEnabled,
-                     &Config::memoryReclaimAutoEnabledChanged, false, true),
+                     &Config::setMemoryReclaimAutoEnabled, &Config::memoryReclaimAutoEnabledChanged,
+                     false, true),
         plainSetting<qint64>("memory.reclaim.intervalMinutes",
                              &Config::memoryReclaimIntervalMinutes,
                              &Config::setMemoryReclaimIntervalMinutes,
@@ -138,7 +139,8 @@ const std::vector<Setting> &settings()
                 [](const Config &c) { return QVariant(c.memoryReclaimThresholdUnit()); },
                 [](Config &c, const QVariant &v) { c.setMemoryReclaimThresholdUnit(v.toString()); },
                 &Config::memoryReclaimThresholdUnitChanged, QVariant(QStringLiteral("percent")),
-                PreferenceValue(QStringLiteral("gigabytes")), QVariant(QStringLiteral("gigabytes"))},
+                PreferenceValue(QStringLiteral("gigabytes")),
+                QVariant(QStringLiteral("gigabytes"))},
         plainSetting("memory.reclaim.thresholdPercent", &Config::memoryReclaimThresholdPercent,
                      &Config::setMemoryReclaimThresholdPercent,
                      &Config::memoryReclaimThresholdPercentChanged, 80.0, 65.0),
@@ -319,8 +321,9 @@ TEST_F(AppConfigurationTest, EnumerationStringsMatchExactly)
         auto fresh = PreferencesStore::inMemory();
         fresh->setString(QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
         AppConfiguration config(*fresh, islandProvider());
-        const auto setting = std::find_if(settings().begin(), settings().end(),
-                                          [&](const Setting &s) { return s.key == std::string(c.key); });
+        const auto setting =
+            std::find_if(settings().begin(), settings().end(),
+                         [&](const Setting &s) { return s.key == std::string(c.key); });
         ASSERT_NE(setting, settings().end());
         EXPECT_EQ(setting->get(config).toString(), QString::fromLatin1(c.reads));
     }
@@ -352,7 +355,7 @@ TEST_F(AppConfigurationTest, MemoryReclaimSnapshotFollowsTheSettings)
     config->setMemoryReclaimThresholdPercent(70);
     config->setMemoryReclaimThresholdGigabytes(6);
     config->setMemoryReclaimNotify(false);
-    const MemoryReclaimSettingsSnapshot expected{false, true, 30, QStringLiteral("gigabytes"),
+    const MemoryReclaimSettingsSnapshot expected{false, true, 30,   QStringLiteral("gigabytes"),
                                                  70.0,  6.0,  false};
     EXPECT_EQ(config->memoryReclaimSettingsSnapshot(), expected);
 }
@@ -375,8 +378,8 @@ TEST(MemoryReclaimSettingsTest, ConversionRaisesTheIntervalAndMatchesTheUnitExac
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.unit);
-        const MemoryReclaimSettingsSnapshot snapshot{true,  false, c.interval, QString::fromLatin1(c.unit),
-                                                     55.0, 8.0,   true};
+        const MemoryReclaimSettingsSnapshot snapshot{
+            true, false, c.interval, QString::fromLatin1(c.unit), 55.0, 8.0, true};
         const MemoryReclaimSettings converted = snapshot.toReclaimSettings();
         EXPECT_EQ(converted.intervalMinutes, c.expectedInterval);
         EXPECT_EQ(converted.thresholdUnit, c.expectedUnit);
@@ -489,7 +492,8 @@ TEST_F(AppConfigurationTest, DynamicIslandEnabledShowsAWriteOnlyOnceTheDraftIsAp
 {
     auto config = makeConfiguration();
     int emitted = 0;
-    QObject::connect(config.get(), &AppConfiguration::dynamicIslandEnabledChanged, [&] { ++emitted; });
+    QObject::connect(config.get(), &AppConfiguration::dynamicIslandEnabledChanged,
+                     [&] { ++emitted; });
     island->setLiveApplyEnabled(false);
 
     config->setDynamicIslandEnabled(true);
@@ -513,7 +517,8 @@ TEST_F(AppConfigurationTest, ListenerHearsIslandChangesWithoutEverReadingTheProp
 {
     auto config = makeConfiguration();
     int emitted = 0;
-    QObject::connect(config.get(), &AppConfiguration::dynamicIslandEnabledChanged, [&] { ++emitted; });
+    QObject::connect(config.get(), &AppConfiguration::dynamicIslandEnabledChanged,
+                     [&] { ++emitted; });
     ASSERT_TRUE(island) << "connecting is a use";
 
     island->setIslandCompactHeight(50);
@@ -538,13 +543,11 @@ TEST_F(AppConfigurationTest, IslandForwardingPropertiesReadTheAppliedSnapshot)
     island->setIslandNotificationDurationSeconds(9.5);
 
     auto forwarded = [&] {
-        return QVariantList{config->islandMultiActivityEnabled(),
-                            config->islandMaxCompactActivityIcons(),
-                            config->islandEventMicrophoneEnabled(),
-                            config->islandEventAudioDeviceEnabled(),
-                            config->islandEventMediaEnabled(),
-                            config->islandEventNotificationsEnabled(),
-                            config->islandNotificationDurationSeconds()};
+        return QVariantList{
+            config->islandMultiActivityEnabled(),       config->islandMaxCompactActivityIcons(),
+            config->islandEventMicrophoneEnabled(),     config->islandEventAudioDeviceEnabled(),
+            config->islandEventMediaEnabled(),          config->islandEventNotificationsEnabled(),
+            config->islandNotificationDurationSeconds()};
     };
     EXPECT_EQ(forwarded(), (QVariantList{true, qint64(3), true, true, true, false, 4.0}));
     island->applyPendingChanges();

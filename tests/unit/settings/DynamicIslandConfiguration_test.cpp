@@ -103,8 +103,7 @@ const std::vector<Field> &fields()
         Field{"island.widget.order", [](const Snapshot &s) { return QVariant(s.widgetOrder); },
               QVariant(QStringList{"cpu", "ram", "temp", "disk", "battery", "time", "date",
                                    "network", "music"}),
-              PreferenceValue(QStringLiteral("music,cpu")),
-              QVariant(QStringList{"music", "cpu"})},
+              PreferenceValue(QStringLiteral("music,cpu")), QVariant(QStringList{"music", "cpu"})},
     };
     return all;
 }
@@ -183,10 +182,8 @@ TEST(DynamicIslandSettingsSnapshotTest, WidgetOrderIsSplitAtCommasWithEmptyPiece
 TEST(DynamicIslandSettingsSnapshotTest, StoredDisplayModeMatchesExactly)
 {
     const std::pair<const char *, IslandDisplayMode> cases[] = {
-        {"builtIn", IslandDisplayMode::builtIn},
-        {"mainDisplay", IslandDisplayMode::mainDisplay},
-        {"specific", IslandDisplayMode::specific},
-        {"Specific", IslandDisplayMode::builtIn},
+        {"builtIn", IslandDisplayMode::builtIn},   {"mainDisplay", IslandDisplayMode::mainDisplay},
+        {"specific", IslandDisplayMode::specific}, {"Specific", IslandDisplayMode::builtIn},
         {"main", IslandDisplayMode::builtIn},
     };
     for (const auto &[stored, expected] : cases) {
@@ -287,10 +284,8 @@ TEST_F(DynamicIslandConfigurationTest, ApplyingWithNothingPendingStillWritesEver
     EXPECT_EQ(recorder.take(), QStringList{"appliedDidChange"});
     const auto all = store->dictionaryRepresentation();
     for (const Field &f : fields()) {
-        if (std::string_view(f.key) == "island.displayID")
-            EXPECT_FALSE(all.contains(QString::fromLatin1(f.key)));
-        else
-            EXPECT_TRUE(all.contains(QString::fromLatin1(f.key))) << f.key;
+        const bool absentId = std::string_view(f.key) == "island.displayID";
+        EXPECT_EQ(all.contains(QString::fromLatin1(f.key)), !absentId) << f.key;
     }
 }
 

@@ -39,7 +39,12 @@ TEST(PreferencesStoreTest, TypedReadersTakeOnlyTheirKindOrAnExactNumber)
         {"fractional double", 2.5, {}, {}, 2.5, {}},
         {"double 2^63", kTwoPow63, {}, {}, kTwoPow63, {}},
         {"double -2^63", -kTwoPow63, {}, kInt64Min, -kTwoPow63, {}},
-        {"infinite double", std::numeric_limits<double>::infinity(), {}, {}, std::numeric_limits<double>::infinity(), {}},
+        {"infinite double",
+         std::numeric_limits<double>::infinity(),
+         {},
+         {},
+         std::numeric_limits<double>::infinity(),
+         {}},
         {"numeric string", QStringLiteral("1"), {}, {}, {}, QStringLiteral("1")},
         {"string true", QStringLiteral("true"), {}, {}, {}, QStringLiteral("true")},
         {"string list", QStringList{QStringLiteral("1")}, {}, {}, {}, {}},
@@ -75,8 +80,8 @@ TEST(PreferencesStoreTest, AbsentKeyIsDistinctFromStoredFalseZeroAndEmpty)
 {
     auto store = PreferencesStore::inMemory();
     const std::pair<const char *, PreferenceValue> zeros[] = {
-        {"false", false},         {"zero", qint64(0)},           {"zeroDouble", 0.0},
-        {"empty", QString()},     {"emptyList", QStringList()}, {"emptyData", QByteArray()},
+        {"false", false},     {"zero", qint64(0)},          {"zeroDouble", 0.0},
+        {"empty", QString()}, {"emptyList", QStringList()}, {"emptyData", QByteArray()},
     };
     for (const auto &[key, value] : zeros)
         ASSERT_TRUE(store->setObject(QString::fromLatin1(key), value));
