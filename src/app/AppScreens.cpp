@@ -1,7 +1,10 @@
 #include "app/AppScreens.h"
 
+#include "core/cleaner/CleanerEngine.h"
+#include "core/cleaner/CleanerHistoryStore.h"
 #include "core/diagnostics/DiagnosticsStore.h"
 #include "platform/linux/common/LinuxMachineFacts.h"
+#include "ui/cleaner/CleanerView.h"
 #include "ui/diagnostics/DiagnosticsView.h"
 
 namespace norv {
@@ -11,6 +14,9 @@ ScreenFactory appScreenFactory()
     return [](NorvDestination destination, const std::function<void(NorvDestination)> &,
               const QLocale &locale, QWidget *parent) -> QWidget * {
         switch (destination) {
+        case NorvDestination::smartCleaner:
+            return new CleanerView(CleanerEngine::shared(), CleanerHistoryStore::shared(), locale,
+                                   parent);
         case NorvDestination::diagnostics: {
             DiagnosticsView::Services services;
             services.store = &DiagnosticsStore::shared();

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/cleaner/CleanerHistoryRecord.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+namespace norv {
+
+class Clock;
+class PreferencesStore;
+
+/**
+ * Remembers across launches what the cleaner last found and freed, as one JSON document stored
+ * as data under "cleaner.history". Loaded at construction: a missing, foreign or damaged value
+ * counts as no history and stays untouched until the next save. Lives on the main thread; saves
+ * are written in order on a worker, so the caller never waits on the disk.
+ */
+class CleanerHistoryStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *key = "cleaner.history";
+
+    /** The process-wide store on the standard preferences and the system clock. */
+    static CleanerHistoryStore &shared();
+
+    CleanerHistoryStore(PreferencesStore &defaults, const Clock &clock, QObject *parent = nullptr);
+    ~CleanerHistoryStore() override;
+
+    const CleanerHistoryRecord &record() const { return m_record; }
+
+    /** A scan ended having found `foundBytes`: stamps the scan date and saves. */
+    void didFinishScan(qint64 foundBytes);
+    /** A clean ended: stamps the date, sets the last and adds to the total freed (saturating at
+     *  the 64-bit maximum instead of wrapping), keeps the last 20 failures, saves. */
+    void didFinishClean(qint64 freedBytes, const QStringList &failures);
+
+    /** Waits until every save so far is written. For tests and shutdown. */
+    void waitForSaved();
+
+Q_SIGNALS:
+    void recordChanged();
+
+private:
+    void save();
+
+    PreferencesStore &m_defaults;
+    const Clock &m_clock;
+    CleanerHistoryRecord m_record;
+    QThreadPool m_writer;
+};
+
+} // namespace norv

@@ -1,0 +1,307 @@
+#include "core/cleaner/CleanerEngine.h"
+
+#include "core/cleaner/CleanerHistoryStore.h"
+#include "core/settings/PreferencesStore.h"
+#include "unit/cleaner/CleanerTestSupport.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+using namespace norv;
+using norv::test::FixtureHome;
+
+namespace {
+
+/** Blocks the walk of the `blockAt`-th category (1-based) until released. */
+class GatedOpenFiles final : public OpenFilesSource
+{
+public:
+    int blockAt = 0;
+    mutable std::atomic_int calls{0};
+    mutable QSemaphore entered;
+    mutable QSemaphore release;
+    FileIdentitySet openFiles() const override
+    {
+        if (++calls == blockAt) {
+            entered.release();
+            release.acquire();
+        }
+        return {};
+    }
+};
+
+QSet<CleanerCategory> allCategories()
+{
+    const QList<CleanerCategory> all = cleaner::allCases();
+    return {all.begin(), all.end()};
+}
+
+} // namespace
+
+class CleanerEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store = PreferencesStore::inMemory();
+        history = std::make_unique<CleanerHistoryStore>(*store, clock);
+        openFiles = std::make_shared<GatedOpenFiles>();
+    }
+    void TearDown() override
+    {
+        openFiles->release.release(100);
+        engine.reset();
+    }
+
+    CleanerEngine &makeEngine()
+    {
+        engine = std::make_unique<CleanerEngine>(*store, *history, clock, fixture.locations(),
+                                                 openFiles, ::geteuid());
+        return *engine;
+    }
+
+    void scanAndWait(const QSet<CleanerCategory> &categories)
+    {
+        QSignalSpy finished(engine.get(), &CleanerEngine::scanFinished);
+        engine->scan(categories);
+        ASSERT_TRUE(test::processEventsUntil([&] { return finished.count() > 0; }));
+    }
+
+    void cleanAndWait()
+    {
+        QSignalSpy finished(engine.get(), &CleanerEngine::cleanFinished);
+        engine->cleanSelected();
+        ASSERT_TRUE(test::processEventsUntil([&] { return finished.count() > 0; }));
+    }
+
+    FixtureHome fixture;
+    test::ManualClock clock;
+    std::unique_ptr<PreferencesStore> store;
+    std::unique_ptr<CleanerHistoryStore> history;
+    std::shared_ptr<GatedOpenFiles> openFiles;
+    std::unique_ptr<CleanerEngine> engine;
+};
+
+TEST_F(CleanerEngineTest, CustomOnlyScanWithoutRootsEndsInEmptyPreviewAndRecordsZero)
+{
+    makeEngine();
+    FixtureHome::file(fixture.tmp() + QStringLiteral("/a"));
+    scanAndWait({CleanerCategory::customLocations});
+    EXPECT_EQ(engine->phase(), CleanerPhase::preview({}));
+    EXPECT_TRUE(engine->categoryResults().isEmpty());
+    EXPECT_EQ(history->record().lastScanDate, clock.now());
+    EXPECT_EQ(history->record().lastScanFoundBytes, 0);
+    EXPECT_FALSE(engine->isScanActive());
+}
+
+TEST_F(CleanerEngineTest, ScanPublishesEachCategoryInOrderThenThePreview)
+{
+    makeEngine();
+    FixtureHome::file(fixture.tmp() + QStringLiteral("/a.deb"), 100);
+    FixtureHome::file(fixture.cache() + QStringLiteral("/app/blob"), 20);
+    FixtureHome::file(fixture.varTmp() + QStringLiteral("/x"), 3);
+    QList<double> progress;
+    QList<std::optional<CleanerCategory>> scanning;
+    QObject::connect(engine.get(), &CleanerEngine::phaseChanged, [&] {
+        if (engine->phase().kind == CleanerPhase::Kind::scanning)
+            progress.append(engine->phase().progress);
+    });
+    QObject::connect(engine.get(), &CleanerEngine::scanningCategoryChanged,
+                     [&] { scanning.append(engine->scanningCategory()); });
+    scanAndWait(allCategories());
+
+    EXPECT_EQ(progress, (QList<double>{0, 1.0 / 6, 2.0 / 6, 3.0 / 6, 4.0 / 6, 5.0 / 6, 1}));
+    QList<std::optional<CleanerCategory>> expectedScanning;
+    for (CleanerCategory category : cleaner::standardScanCategories())
+        expectedScanning.append(category);
+    expectedScanning.append(std::nullopt);
+    EXPECT_EQ(scanning, expectedScanning);
+
+    const QList<CleanerCategoryResult> &results = engine->categoryResults();
+    ASSERT_EQ(results.size(), 6); // no custom roots: no custom category
+    EXPECT_EQ(engine->phase(), CleanerPhase::preview(results));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(results[i].category, cleaner::allCases()[i]);
+        EXPECT_EQ(results[i].isSelected, i < 4);
+    }
+    EXPECT_EQ(results[0].totalBytes(), 100); // the package is temp...
+    EXPECT_EQ(results[4].totalBytes(), 100); // ...and an installer leftover
+    EXPECT_EQ(results[1].totalBytes(), 20);
+    EXPECT_EQ(results[2].totalBytes(), 3);
+    EXPECT_EQ(history->record().lastScanFoundBytes, 223);
+}
+
+TEST_F(CleanerEngineTest, CancelDuringTheThirdCategoryDropsItsResultAndKeepsTheHistory)
+{
+    for (bool hadPrevious : {false, true}) {
+        SCOPED_TRACE(hadPrevious);
+        makeEngine();
+        FixtureHome::file(fixture.varTmp() + QStringLiteral("/x"), 3);
+        FixtureHome::file(fixture.tmp() + QStringLiteral("/t"), 5);
+        QList<CleanerCategoryResult> previous;
+        if (hadPrevious) {
+            scanAndWait({CleanerCategory::userTempFiles});
+            previous = engine->categoryResults();
+        }
+        const auto lastScan = history->record().lastScanDate;
+        clock.set(clock.now().addSecs(10));
+        openFiles->calls = 0;
+        openFiles->blockAt = 3;
+        QSignalSpy finished(engine.get(), &CleanerEngine::scanFinished);
+        engine->scan(allCategories());
+        ASSERT_TRUE(test::processEventsUntil([&] { return openFiles->entered.available() > 0; }));
+        EXPECT_EQ(engine->scanningCategory(), CleanerCategory::appTempFiles);
+        openFiles->entered.acquire();
+        engine->cancelScan();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_FALSE(engine->scanningCategory().has_value());
+        EXPECT_FALSE(engine->isScanActive());
+        const CleanerPhase expected = hadPrevious ? CleanerPhase::preview(previous) : CleanerPhase::idle();
+        EXPECT_EQ(engine->phase(), expected);
+        openFiles->release.release();
+        engine.reset(); // waits for the walk; its queued result must not land anywhere
+        EXPECT_EQ(history->record().lastScanDate, lastScan);
+        openFiles->blockAt = 0;
+    }
+}
+
+TEST_F(CleanerEngineTest, CancelledWalkPublishesNothingWhenItEnds)
+{
+    makeEngine();
+    FixtureHome::file(fixture.tmp() + QStringLiteral("/t"), 5);
+    openFiles->blockAt = 1;
+    engine->scan({CleanerCategory::userTempFiles});
+    ASSERT_TRUE(test::processEventsUntil([&] { return openFiles->entered.available() > 0; }));
+    openFiles->entered.acquire();
+    engine->cancelScan();
+    QSignalSpy phase(engine.get(), &CleanerEngine::phaseChanged);
+    openFiles->release.release();
+    engine->waitForBackgroundWork();
+    QCoreApplication::processEvents(); // delivers any hand-off the walk queued
+    EXPECT_EQ(phase.count(), 0);
+    EXPECT_TRUE(engine->categoryResults().isEmpty());
+    EXPECT_EQ(engine->phase(), CleanerPhase::idle());
+}
+
+TEST_F(CleanerEngineTest, CleanFreesWhatItDeletesAndRecordsFailures)
+{
+    makeEngine();
+    const QString keep = FixtureHome::file(fixture.cache() + QStringLiteral("/app/keep"), 7);
+    const QString first = FixtureHome::file(fixture.tmp() + QStringLiteral("/first"), 10);
+    const QString vanished = FixtureHome::file(fixture.tmp() + QStringLiteral("/vanished"), 20);
+    const QString swapped = FixtureHome::file(fixture.tmp() + QStringLiteral("/swapped"), 30);
+    const QString package = FixtureHome::file(fixture.tmp() + QStringLiteral("/p.deb"), 40);
+    scanAndWait(allCategories());
+    engine->toggleCategory(CleanerCategory::userCaches, false);
+    engine->toggleCategory(CleanerCategory::installerLeftovers, true);
+
+    QFile::remove(vanished);
+    // A new file under the reviewed name, made while the old one still holds its inode.
+    FixtureHome::file(swapped + QStringLiteral(".new"), 30);
+    ASSERT_EQ(std::rename(QFile::encodeName(swapped + QStringLiteral(".new")).constData(),
+                          QFile::encodeName(swapped).constData()),
+              0);
+    QList<CleanerPhase::Kind> kinds;
+    QObject::connect(engine.get(), &CleanerEngine::phaseChanged,
+                     [&] { kinds.append(engine->phase().kind); });
+    cleanAndWait();
+
+    EXPECT_EQ(engine->phase(), CleanerPhase::completed(50));
+    EXPECT_EQ(kinds.first(), CleanerPhase::Kind::cleaning);
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_FALSE(QFile::exists(package));
+    EXPECT_TRUE(QFile::exists(swapped)) << "a file that is not the reviewed one stays";
+    EXPECT_TRUE(QFile::exists(keep)) << "deselected category";
+    EXPECT_EQ(history->record().lastFreedBytes, 50);
+    EXPECT_EQ(history->record().totalFreedBytes, 50);
+    QStringList failures = history->record().failureMessages;
+    failures.sort();
+    EXPECT_EQ(failures, (QStringList{QStringLiteral("p.deb: No such file or directory"),
+                                     QStringLiteral("swapped: changed since the scan"),
+                                     QStringLiteral("vanished: No such file or directory")}));
+    // The results stay until the next scan.
+    EXPECT_EQ(engine->categoryResults().at(0).items.size(), 4);
+}
+
+TEST_F(CleanerEngineTest, CleanWithNothingSelectedChangesNothing)
+{
+    makeEngine();
+    const QString file = FixtureHome::file(fixture.tmp() + QStringLiteral("/a"), 10);
+    scanAndWait({CleanerCategory::userTempFiles});
+    engine->toggleCategory(CleanerCategory::userTempFiles, false);
+    engine->toggleCategory(CleanerCategory::devCaches, true); // no result: nothing
+    const CleanerPhase before = engine->phase();
+    cleanAndWait();
+    EXPECT_EQ(engine->phase(), before);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(history->record().lastCleanDate.has_value());
+}
+
+TEST_F(CleanerEngineTest, OpenFilesAndFilesNoLongerAllowedAreNotDeleted)
+{
+    auto fixed = std::make_shared<test::FixedOpenFiles>();
+    engine = std::make_unique<CleanerEngine>(*store, *history, clock, fixture.locations(), fixed,
+                                             ::geteuid());
+    const QString busy = FixtureHome::file(fixture.tmp() + QStringLiteral("/busy"), 10);
+    const QString custom = fixture.home + QStringLiteral("/proj");
+    const QString built = FixtureHome::file(custom + QStringLiteral("/out.o"), 10);
+    engine->addCustomRoot(custom);
+    scanAndWait(allCategories());
+    engine->toggleCategory(CleanerCategory::customLocations, true);
+    fixed->files.insert(test::identityOf(busy)); // opened after the scan
+    engine->removeCustomRoot(0);                 // no longer a root: skipped silently
+    cleanAndWait();
+    EXPECT_TRUE(QFile::exists(busy));
+    EXPECT_TRUE(QFile::exists(built));
+    EXPECT_EQ(history->record().failureMessages,
+              QStringList{QStringLiteral("busy: in use by a running program")});
+    EXPECT_EQ(engine->phase(), CleanerPhase::completed(0));
+}
+
+TEST_F(CleanerEngineTest, CustomRootsAreStandardisedDeduplicatedAndPersisted)
+{
+    makeEngine();
+    QSignalSpy changed(engine.get(), &CleanerEngine::customRootsChanged);
+    engine->addCustomRoot(QStringLiteral("/srv/build"));
+    engine->addCustomRoot(QStringLiteral("/srv/build/."));
+    engine->addCustomRoot(QStringLiteral("/srv/build/"));
+    engine->addCustomRoot(QStringLiteral("/srv/x/../cache"));
+    engine->addCustomRoot(QStringLiteral("relative/dir"));
+    engine->addCustomRoot(QString());
+    EXPECT_EQ(engine->customRoots(), (QStringList{QStringLiteral("/srv/build"), QStringLiteral("/srv/cache")}));
+    engine->removeCustomRoot(-1);
+    engine->removeCustomRoot(2);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(store->stringArrayForKey(QStringLiteral("cleaner.customRoots")), engine->customRoots());
+    engine->removeCustomRoot(0);
+    makeEngine();
+    EXPECT_EQ(engine->customRoots(), QStringList{QStringLiteral("/srv/cache")});
+    EXPECT_EQ(engine->roots(), fixture.locations().allowlist() + QStringList{QStringLiteral("/srv/cache")});
+}
+
+TEST_F(CleanerEngineTest, LargeCleanPublishesCoalescedProgressEndingAtOne)
+{
+    makeEngine();
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        FixtureHome::file(fixture.tmp() + QStringLiteral("/d%1/f%2").arg(i / 100).arg(i), 1);
+    scanAndWait({CleanerCategory::userTempFiles});
+    ASSERT_EQ(engine->categoryResults().at(0).items.size(), count);
+    QList<double> progress;
+    QObject::connect(engine.get(), &CleanerEngine::phaseChanged, [&] {
+        if (engine->phase().kind == CleanerPhase::Kind::cleaning)
+            progress.append(engine->phase().progress);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    cleanAndWait();
+    EXPECT_EQ(engine->phase(), CleanerPhase::completed(count));
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress.last(), 1.0);
+    EXPECT_LE(progress.size(), 2 + timer.elapsed() / 30) << "at most ~30 updates a second";
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
