@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "core/common/NavigationState.h"
+#include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/NorvLogger.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/shell/MainWindowPresenter.h"
@@ -46,7 +47,8 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
-    // 1. Release every input lock: joins with the input lock service.
+    // 1. No input lock may outlive the process.
+    InputLockService::shared().unlockAll();
     // 2. Give every fan back to automatic control: joins with fan control.
     // 3. Stop the island; 4. close the side panel; 5. stop sampling; 6. stop the reclaim timer.
     // Nothing is written to the preferences store here: every setting was saved when it changed.

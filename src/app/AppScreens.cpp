@@ -2,9 +2,12 @@
 
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
+#include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/permissions/PermissionManager.h"
 #include "platform/linux/common/LinuxMachineFacts.h"
 #include "ui/cleaner/CleanerView.h"
+#include "ui/devicecontrol/DeviceControlView.h"
 #include "ui/diagnostics/DiagnosticsView.h"
 
 namespace norv {
@@ -17,6 +20,10 @@ ScreenFactory appScreenFactory()
         case NorvDestination::smartCleaner:
             return new CleanerView(CleanerEngine::shared(), CleanerHistoryStore::shared(), locale,
                                    parent);
+        case NorvDestination::deviceControl:
+            return new DeviceControlView(
+                InputLockService::shared(), locale,
+                [] { PermissionManager().openDeviceControlSettings(); }, parent);
         case NorvDestination::diagnostics: {
             DiagnosticsView::Services services;
             services.store = &DiagnosticsStore::shared();

@@ -1,4 +1,5 @@
 #include "app/NorvApp.h"
+#include "app/PlatformWiring.h"
 #include "app/SingleInstance.h"
 #include "app/cli/CliRegistry.h"
 #include "platform/linux/diagnostics/JournalLogSink.h"
@@ -89,6 +90,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    norv::installPlatformBackends();
     norv::NorvApp norvApp(app);
     return norvApp.run(options);
 }

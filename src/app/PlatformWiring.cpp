@@ -1,0 +1,24 @@
+#include "app/PlatformWiring.h"
+
+#include "core/devicecontrol/DeviceControlPlatform.h"
+#include "core/permissions/PermissionBackend.h"
+#include "platform/linux/devicecontrol/EvdevCommandKeyState.h"
+#include "platform/linux/devicecontrol/EvdevEventTap.h"
+#include "platform/linux/devicecontrol/UinputPassThroughFactory.h"
+#include "platform/linux/permissions/LinuxPermissionBackend.h"
+
+#include <memory>
+
+namespace norv {
+
+void installPlatformBackends()
+{
+    PermissionBackend::install(std::make_shared<LinuxPermissionBackend>());
+
+    EvdevEventTap::Options tap;
+    tap.passThrough = std::make_shared<UinputPassThroughFactory>();
+    DeviceControlPlatform::install(std::make_shared<EvdevEventTapFactory>(tap),
+                                   std::make_shared<EvdevCommandKeyState>());
+}
+
+} // namespace norv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/devicecontrol/InputEventTap.h"
+
+#include <QString>
+
+#include <chrono>
+#include <map>
+
+namespace norv {
+
+/**
+ * Whether Super (left or right) is held on any keyboard under the input directory, read with
+ * EVIOCGKEY, so grabbed keyboards count as well as free ones. Keyboards are opened
+ * O_RDONLY | O_NONBLOCK | O_CLOEXEC and never read; the directory is looked at again every
+ * rescan interval, and descriptors not asked about for that long are closed first. Main thread.
+ */
+class EvdevCommandKeyState final : public CommandKeyState
+{
+public:
+    explicit EvdevCommandKeyState(QString inputDir = QStringLiteral("/dev/input"),
+                                  std::chrono::milliseconds rescanInterval = std::chrono::seconds(1));
+    ~EvdevCommandKeyState() override;
+
+    bool isCommandKeyDown() override;
+    /** Keyboards open now. */
+    int openKeyboards() const { return static_cast<int>(m_keyboards.size()); }
+
+private:
+    void rescan();
+    void closeAll();
+
+    QString m_inputDir;
+    std::chrono::milliseconds m_rescanInterval;
+    std::map<QString, int> m_keyboards;
+    std::chrono::steady_clock::time_point m_lastScan;
+    std::chrono::steady_clock::time_point m_lastAsked;
+};
+
+} // namespace norv

@@ -1,0 +1,81 @@
+#include "platform/linux/devicecontrol/EvdevDeviceClass.h"
+
+#include "platform/linux/devicecontrol/PassThroughDevice.h"
+
+#include <libevdev/libevdev.h>
+
+#include <cstring>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+
+namespace norv {
+
+bool isKeyboardDevice(const libevdev *device)
+{
+    for (const unsigned code : {KEY_A, KEY_Z, KEY_ENTER, KEY_SPACE}) {
+        if (!libevdev_has_event_code(device, EV_KEY, code))
+            return false;
+    }
+    return true;
+}
+
+bool isPointingDevice(const libevdev *device)
+{
+    if (libevdev_has_event_code(device, EV_REL, REL_X)
+        && libevdev_has_event_code(device, EV_REL, REL_Y))
+        return true;
+    if (libevdev_has_event_code(device, EV_ABS, ABS_X)
+        && libevdev_has_event_code(device, EV_ABS, ABS_Y)) {
+        for (const unsigned code : {BTN_TOUCH, BTN_TOOL_FINGER, BTN_TOOL_PEN, BTN_LEFT}) {
+            if (libevdev_has_event_code(device, EV_KEY, code))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool deviceMatchesMode(const libevdev *device, InputLockMode mode)
+{
+    const char *name = libevdev_get_name(device);
+    if (name && std::strncmp(name, kPassThroughNamePrefix, std::strlen(kPassThroughNamePrefix)) == 0)
+        return false;
+    switch (mode) {
+    case InputLockMode::keyboard:
+        return isKeyboardDevice(device);
+    case InputLockMode::trackpad:
+        return isPointingDevice(device);
+    case InputLockMode::none:
+        break;
+    }
+    return false;
+}
+
+namespace {
+bool readKeys(int fd, unsigned char (&keys)[KEY_MAX / 8 + 1])
+{
+    std::memset(keys, 0, sizeof keys);
+    return ::ioctl(fd, EVIOCGKEY(sizeof keys), keys) >= 0;
+}
+} // namespace
+
+bool anyKeyHeld(int fd)
+{
+    unsigned char keys[KEY_MAX / 8 + 1];
+    if (!readKeys(fd, keys))
+        return false;
+    for (const unsigned char byte : keys) {
+        if (byte != 0)
+            return true;
+    }
+    return false;
+}
+
+bool keyHeld(int fd, unsigned code)
+{
+    unsigned char keys[KEY_MAX / 8 + 1];
+    if (code > KEY_MAX || !readKeys(fd, keys))
+        return false;
+    return (keys[code / 8] >> (code % 8)) & 1;
+}
+
+} // namespace norv

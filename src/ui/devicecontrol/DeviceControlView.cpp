@@ -1,0 +1,328 @@
+#include "ui/devicecontrol/DeviceControlView.h"
+
+#include "core/common/Clock.h"
+#include "core/common/L10n.h"
+#include "core/devicecontrol/InputLockService.h"
+#include "ui/common/NorvTheme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace norv {
+
+namespace {
+
+QFrame *cardFrame(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, NorvTheme::cardBackground(palette));
+    frame->setPalette(palette);
+    frame->setStyleSheet(QStringLiteral("QFrame { border-radius: 10px; }"));
+    return frame;
+}
+
+QLabel *secondaryLabel(const QString &text, QWidget *parent, qreal scale = 0.9)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, NorvTheme::secondaryText(palette));
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &locale,
+                                     std::function<void()> openSettings, QWidget *parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_locale(locale)
+    , m_openSettingsAction(std::move(openSettings))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+
+    auto *title = new QLabel(text("device.title"), content);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    column->addWidget(title);
+    column->addWidget(secondaryLabel(text("device.subtitle"), content, 1.0));
+
+    auto *note = cardFrame(content);
+    auto *noteLayout = new QVBoxLayout(note);
+    noteLayout->addWidget(secondaryLabel(text("device.limitation"), note));
+    column->addWidget(note);
+
+    column->addWidget(makeCard(InputLockMode::keyboard, QStringLiteral("⌨"), m_keyboard));
+    column->addWidget(makeCard(InputLockMode::trackpad, QStringLiteral("☝"), m_trackpad));
+
+    m_countdown = new QLabel(content);
+    m_countdown->setObjectName(QStringLiteral("countdown"));
+    column->addWidget(m_countdown);
+
+    m_banner = cardFrame(content);
+    m_banner->setObjectName(QStringLiteral("permissionBanner"));
+    auto *bannerLayout = new QVBoxLayout(m_banner);
+    m_bannerHeading = new QLabel(text("device.permission.banner"), m_banner);
+    QFont semibold = m_bannerHeading->font();
+    semibold.setWeight(QFont::DemiBold);
+    m_bannerHeading->setFont(semibold);
+    m_bannerHeading->setWordWrap(true);
+    bannerLayout->addWidget(m_bannerHeading);
+    m_needAccessibility =
+        new QLabel(QStringLiteral("• ") + text("device.permission.needAccessibility"), m_banner);
+    m_needInputMonitoring =
+        new QLabel(QStringLiteral("• ") + text("device.permission.needInputMonitoring"), m_banner);
+    bannerLayout->addWidget(m_needAccessibility);
+    bannerLayout->addWidget(m_needInputMonitoring);
+    m_restartHint = secondaryLabel(text("device.permission.restartHint"), m_banner, 0.8);
+    bannerLayout->addWidget(m_restartHint);
+    auto *bannerButtons = new QHBoxLayout;
+    m_openSettings = new QPushButton(text("device.permission.openSettings"), m_banner);
+    m_checkAgain = new QPushButton(text("device.permission.checkAgain"), m_banner);
+    bannerButtons->addWidget(m_openSettings);
+    bannerButtons->addWidget(m_checkAgain);
+    bannerButtons->addStretch();
+    bannerLayout->addLayout(bannerButtons);
+    column->addWidget(m_banner);
+    connect(m_openSettings, &QPushButton::clicked, this, [this] {
+        if (m_openSettingsAction)
+            m_openSettingsAction();
+    });
+    connect(m_checkAgain, &QPushButton::clicked, this,
+            [this] { m_service.refreshPermissionState(); });
+
+    m_failure = new QLabel(content);
+    m_failure->setObjectName(QStringLiteral("failure"));
+    m_failure->setWordWrap(true);
+    QPalette red = m_failure->palette();
+    red.setColor(QPalette::WindowText, QColor(Qt::red));
+    m_failure->setPalette(red);
+    column->addWidget(m_failure);
+
+    column->addWidget(secondaryLabel(text("device.emergency"), content, 1.0));
+    column->addStretch();
+
+    m_tick = new QTimer(this);
+    m_tick->setInterval(1000);
+    connect(m_tick, &QTimer::timeout, this, &DeviceControlView::updateCountdown);
+
+    connect(&m_service, &InputLockService::stateChanged, this, &DeviceControlView::refresh);
+    connect(&m_service, &InputLockService::keyboardLockedChanged, this, &DeviceControlView::refresh);
+    connect(&m_service, &InputLockService::trackpadLockedChanged, this, &DeviceControlView::refresh);
+    refresh();
+}
+
+DeviceControlView::~DeviceControlView() = default;
+
+QString DeviceControlView::text(const char *key) const
+{
+    return L10n::tr(QString::fromLatin1(key), m_locale);
+}
+
+QWidget *DeviceControlView::makeCard(InputLockMode mode, const QString &symbol, Card &card)
+{
+    const bool keyboard = mode == InputLockMode::keyboard;
+    auto *frame = cardFrame(this);
+    frame->setObjectName(keyboard ? QStringLiteral("keyboardCard") : QStringLiteral("trackpadCard"));
+    auto *row = new QHBoxLayout(frame);
+    auto *icon = new QLabel(symbol, frame);
+    QFont iconFont = icon->font();
+    iconFont.setPointSizeF(iconFont.pointSizeF() * 2.4);
+    icon->setFont(iconFont);
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    auto *title = new QLabel(text(keyboard ? "device.keyboard.lock" : "device.trackpad.lock"), frame);
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    texts->addWidget(title);
+    texts->addWidget(
+        secondaryLabel(text(keyboard ? "device.keyboard.detail" : "device.trackpad.detail"), frame));
+    card.status = new QLabel(frame);
+    QFont bold = card.status->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 0.9);
+    card.status->setFont(bold);
+    texts->addWidget(card.status);
+    row->addLayout(texts, 1);
+    card.button = new QPushButton(frame);
+    card.button->setDefault(false);
+    row->addWidget(card.button);
+    connect(card.button, &QPushButton::clicked, this, [this, mode] { cardPressed(mode); });
+    return frame;
+}
+
+QPushButton *DeviceControlView::cardButton(InputLockMode mode) const
+{
+    return mode == InputLockMode::keyboard ? m_keyboard.button : m_trackpad.button;
+}
+
+QLabel *DeviceControlView::cardStatus(InputLockMode mode) const
+{
+    return mode == InputLockMode::keyboard ? m_keyboard.status : m_trackpad.status;
+}
+
+void DeviceControlView::cardPressed(InputLockMode mode)
+{
+    const bool locked = mode == InputLockMode::keyboard ? m_service.keyboardLocked()
+                                                        : m_service.trackpadLocked();
+    if (locked) {
+        m_service.unlockAll();
+        return;
+    }
+    askToConfirm(mode);
+}
+
+void DeviceControlView::askToConfirm(InputLockMode mode)
+{
+    if (m_confirmation)
+        m_confirmation->close();
+    m_confirmLock = mode;
+    auto *dialog = new QMessageBox(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setIcon(QMessageBox::Warning);
+    const QString title =
+        text(mode == InputLockMode::keyboard ? "device.keyboard.lock" : "device.trackpad.lock");
+    dialog->setWindowTitle(title);
+    dialog->setText(title);
+    dialog->setInformativeText(text("device.lock.confirm.message"));
+    QPushButton *confirm = dialog->addButton(text("action.confirm"), QMessageBox::AcceptRole);
+    QPushButton *cancel = dialog->addButton(text("action.cancel"), QMessageBox::RejectRole);
+    confirm->setObjectName(QStringLiteral("confirm"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    dialog->setDefaultButton(cancel);
+    m_confirmation = dialog;
+    connect(dialog, &QMessageBox::finished, this, [this, dialog, confirm] {
+        const bool confirmed = dialog->clickedButton() == confirm;
+        const std::optional<InputLockMode> mode = m_confirmLock;
+        if (m_confirmation == dialog) {
+            m_confirmation = nullptr;
+            m_confirmLock.reset();
+        }
+        if (!confirmed || !mode)
+            return;
+        if (*mode == InputLockMode::keyboard)
+            m_service.setKeyboardLock(true);
+        else
+            m_service.setTrackpadLock(true);
+    });
+    dialog->open();
+}
+
+QStringList DeviceControlView::bannerLines() const
+{
+    if (m_banner->isHidden())
+        return {};
+    QStringList lines{m_bannerHeading->text()};
+    if (!m_needAccessibility->isHidden())
+        lines << m_needAccessibility->text();
+    if (!m_needInputMonitoring->isHidden())
+        lines << m_needInputMonitoring->text();
+    lines << m_restartHint->text();
+    return lines;
+}
+
+void DeviceControlView::refresh()
+{
+    for (const InputLockMode mode : {InputLockMode::keyboard, InputLockMode::trackpad}) {
+        const bool keyboard = mode == InputLockMode::keyboard;
+        const bool locked = keyboard ? m_service.keyboardLocked() : m_service.trackpadLocked();
+        Card &card = keyboard ? m_keyboard : m_trackpad;
+        card.status->setText(text(locked ? "status.active" : "status.inactive"));
+        card.button->setText(
+            locked ? text("device.unlock")
+                   : text(keyboard ? "device.keyboard.lock" : "device.trackpad.lock"));
+        QPalette palette = card.button->palette();
+        palette.setColor(QPalette::Button, locked ? QColor(0xD9, 0x3B, 0x3B)
+                                                  : palette.color(QPalette::Highlight));
+        palette.setColor(QPalette::ButtonText, QColor(Qt::white));
+        card.button->setPalette(palette);
+    }
+
+    const InputLockState state = m_service.state();
+    const bool needsPermission = state.kind == InputLockState::Kind::permissionRequired;
+    m_banner->setVisible(needsPermission);
+    m_needAccessibility->setVisible(needsPermission && state.missingAccessibility);
+    m_needInputMonitoring->setVisible(needsPermission && state.missingInputMonitoring);
+
+    const bool failed = state.kind == InputLockState::Kind::unavailable;
+    m_failure->setText(failed ? L10n::tr(state.reason, m_locale) : QString());
+    m_failure->setVisible(failed);
+
+    updateCountdown();
+}
+
+QString DeviceControlView::formatRemaining(qint64 seconds)
+{
+    seconds = std::max<qint64>(seconds, 0);
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = (seconds % 3600) / 60;
+    const qint64 secs = seconds % 60;
+    if (hours > 0) {
+        return QStringLiteral("%1:%2:%3")
+            .arg(hours)
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(secs, 2, 10, QLatin1Char('0'));
+    }
+    return QStringLiteral("%1:%2").arg(minutes).arg(secs, 2, 10, QLatin1Char('0'));
+}
+
+void DeviceControlView::updateCountdown()
+{
+    const InputLockState state = m_service.state();
+    const bool counting = state.kind == InputLockState::Kind::active && state.expiresAt;
+    if (!counting) {
+        m_countdown->clear();
+        m_countdown->hide();
+        m_tick->stop();
+        return;
+    }
+    const qint64 msecs = m_service.clock().now().msecsTo(*state.expiresAt);
+    const qint64 seconds = (std::max<qint64>(msecs, 0) + 999) / 1000;
+    m_countdown->setText(L10n::format(text("device.autoUnlock.remaining"),
+                                      {formatRemaining(seconds)}, m_locale));
+    m_countdown->show();
+    if (isVisible() && !m_tick->isActive())
+        m_tick->start();
+}
+
+void DeviceControlView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_service.startPermissionPolling();
+    m_service.refreshPermissionState();
+    updateCountdown();
+}
+
+void DeviceControlView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_service.stopPermissionPolling();
+    m_tick->stop();
+}
+
+} // namespace norv

@@ -1,0 +1,291 @@
+#pragma once
+
+#include "core/common/Clock.h"
+#include "core/devicecontrol/InputEventSink.h"
+#include "core/devicecontrol/InputEventTap.h"
+#include "core/devicecontrol/TimerScheduler.h"
+#include "core/permissions/PermissionBackend.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace norv::devicetest {
+
+/** A clock that only moves when told to. */
+class ManualClock : public Clock
+{
+public:
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC))
+        : m_now(std::move(start))
+    {}
+    QDateTime now() const override { return m_now; }
+    void set(const QDateTime &at) { m_now = at; }
+
+private:
+    QDateTime m_now;
+};
+
+/**
+ * Timers driven by hand: advance() moves the clock forward and fires every timer that falls due
+ * on the way, in time order, with the clock set to each timer's due time.
+ */
+class ManualScheduler : public TimerScheduler
+{
+public:
+    explicit ManualScheduler(ManualClock &clock)
+        : m_clock(clock)
+    {}
+
+    TimerId scheduleOnce(std::chrono::milliseconds delay, std::function<void()> action) override
+    {
+        return add(std::max(delay, std::chrono::milliseconds(0)), {}, std::move(action));
+    }
+    TimerId scheduleRepeating(std::chrono::milliseconds interval,
+                              std::function<void()> action) override
+    {
+        return add(interval, interval, std::move(action));
+    }
+    void cancel(TimerId id) override { m_timers.erase(id); }
+
+    void advance(std::chrono::milliseconds by)
+    {
+        const qint64 end = m_elapsed + by.count();
+        for (;;) {
+            auto next = m_timers.end();
+            for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+                if (it->second.due <= end && (next == m_timers.end() || it->second.due < next->second.due))
+                    next = it;
+            }
+            if (next == m_timers.end())
+                break;
+            moveTo(next->second.due);
+            const std::function<void()> action = next->second.action;
+            if (next->second.interval.count() > 0)
+                next->second.due += next->second.interval.count();
+            else
+                m_timers.erase(next);
+            action();
+        }
+        moveTo(end);
+    }
+    /** Milliseconds since the scheduler was made. */
+    qint64 elapsed() const { return m_elapsed; }
+    bool isScheduled(TimerId id) const { return m_timers.count(id) != 0; }
+    std::size_t pendingTimers() const { return m_timers.size(); }
+
+private:
+    struct Timer
+    {
+        qint64 due;
+        std::chrono::milliseconds interval;
+        std::function<void()> action;
+    };
+    TimerId add(std::chrono::milliseconds delay, std::chrono::milliseconds interval,
+                std::function<void()> action)
+    {
+        const TimerId id = m_nextId++;
+        m_timers[id] = Timer{m_elapsed + delay.count(), interval, std::move(action)};
+        return id;
+    }
+    void moveTo(qint64 at)
+    {
+        m_clock.set(m_clock.now().addMSecs(at - m_elapsed));
+        m_elapsed = at;
+    }
+
+    ManualClock &m_clock;
+    qint64 m_elapsed = 0;
+    TimerId m_nextId = 1;
+    std::map<TimerId, Timer> m_timers;
+};
+
+/** Permission answers set by the test; records what it was asked to open or prompt. */
+class FakePermissions : public PermissionBackend
+{
+public:
+    bool accessibilityGranted() const override { return accessibility; }
+    bool inputMonitoringGranted() const override { return inputMonitoring; }
+    void promptAccessibility() override { actions << QStringLiteral("prompt:accessibility"); }
+    void requestInputMonitoring() override { actions << QStringLiteral("request:inputMonitoring"); }
+    void openSettings(PermissionKind kind) override
+    {
+        actions << QStringLiteral("open:") + toString(kind);
+    }
+
+    std::atomic<bool> accessibility{true};
+    std::atomic<bool> inputMonitoring{true};
+    QStringList actions;
+};
+
+/** Command held or not, set by the test. */
+class FakeCommandKey : public CommandKeyState
+{
+public:
+    bool isCommandKeyDown() override { return down ? down() : false; }
+    std::function<bool()> down;
+};
+
+/**
+ * Taps that take hold of nothing: they count how many exist and how many are open at once, can
+ * be told to fail, and pass injected events to the sink. pump() waits the whole slice, as a poll
+ * on quiet devices does.
+ */
+class FakeTapFactory : public InputEventTapFactory, public std::enable_shared_from_this<FakeTapFactory>
+{
+public:
+    struct Counters
+    {
+        int created = 0;
+        int opened = 0;
+        int openNow = 0;
+        int maxOpenAtOnce = 0;
+        int closed = 0;
+    };
+
+    std::unique_ptr<InputEventTap> createTap() override;
+
+    Counters counters() const
+    {
+        std::lock_guard lock(mutex);
+        return m_counters;
+    }
+    /** Events handed to the sink by the next pump, and the decisions it got back. */
+    void inject(std::vector<InputEvent> events)
+    {
+        std::lock_guard lock(mutex);
+        m_pending.insert(m_pending.end(), events.begin(), events.end());
+    }
+    std::vector<std::pair<InputEvent, InputEventDecision>> decided() const
+    {
+        std::lock_guard lock(mutex);
+        return m_decided;
+    }
+    /** Lets a tap whose open() waits for the gate go on. */
+    void openGate()
+    {
+        std::lock_guard lock(mutex);
+        m_gateOpen = true;
+        m_gateChanged.notify_all();
+    }
+
+    std::atomic<bool> failOpen{false};
+    std::atomic<bool> failPump{false};
+    std::atomic<bool> openWaitsForGate{false};
+    mutable std::mutex mutex;
+
+private:
+    friend class FakeTap;
+    Counters m_counters;
+    std::vector<InputEvent> m_pending;
+    std::vector<std::pair<InputEvent, InputEventDecision>> m_decided;
+    bool m_gateOpen = false;
+    std::condition_variable m_gateChanged;
+};
+
+class FakeTap : public InputEventTap
+{
+public:
+    explicit FakeTap(std::shared_ptr<FakeTapFactory> factory)
+        : m_factory(std::move(factory))
+    {}
+    ~FakeTap() override { close(); }
+
+    bool open(InputLockMode, QString *error) override
+    {
+        std::unique_lock lock(m_factory->mutex);
+        if (m_factory->openWaitsForGate)
+            m_factory->m_gateChanged.wait(lock, [this] { return m_factory->m_gateOpen; });
+        if (m_factory->failOpen) {
+            *error = QStringLiteral("no device could be opened");
+            return false;
+        }
+        m_open = true;
+        auto &c = m_factory->m_counters;
+        ++c.opened;
+        ++c.openNow;
+        c.maxOpenAtOnce = std::max(c.maxOpenAtOnce, c.openNow);
+        return true;
+    }
+    bool pump(std::chrono::milliseconds slice, InputEventSink &sink, QString *error) override
+    {
+        std::vector<InputEvent> events;
+        {
+            std::lock_guard lock(m_factory->mutex);
+            events.swap(m_factory->m_pending);
+        }
+        for (const InputEvent &event : events) {
+            const InputEventDecision decision = sink.handleEvent(event);
+            std::lock_guard lock(m_factory->mutex);
+            m_factory->m_decided.emplace_back(event, decision);
+        }
+        if (m_factory->failPump) {
+            *error = QStringLiteral("device went away");
+            return false;
+        }
+        std::this_thread::sleep_for(slice);
+        return true;
+    }
+    void close() override
+    {
+        std::lock_guard lock(m_factory->mutex);
+        if (!m_open)
+            return;
+        m_open = false;
+        --m_factory->m_counters.openNow;
+        ++m_factory->m_counters.closed;
+    }
+
+private:
+    std::shared_ptr<FakeTapFactory> m_factory;
+    bool m_open = false;
+};
+
+inline std::unique_ptr<InputEventTap> FakeTapFactory::createTap()
+{
+    {
+        std::lock_guard lock(mutex);
+        ++m_counters.created;
+    }
+    return std::make_unique<FakeTap>(shared_from_this());
+}
+
+/** A sink that records what the runner told it; decisions come from `decide`. */
+class RecordingSink : public InputEventSink
+{
+public:
+    InputEventDecision handleEvent(const InputEvent &) override { return InputEventDecision::pass; }
+    void tapInstalled(quint64 run) override
+    {
+        std::lock_guard lock(mutex);
+        installed.push_back(run);
+        current = run;
+    }
+    void tapRemoved(quint64 run) override
+    {
+        std::lock_guard lock(mutex);
+        removed.push_back(run);
+        if (current == run)
+            current = 0;
+    }
+    void tapFailed(quint64 run, const QString &reasonKey) override
+    {
+        std::lock_guard lock(mutex);
+        failures.emplace_back(run, reasonKey);
+    }
+
+    mutable std::mutex mutex;
+    std::vector<quint64> installed;
+    std::vector<quint64> removed;
+    std::vector<std::pair<quint64, QString>> failures;
+    quint64 current = 0;
+};
+
+} // namespace norv::devicetest

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "unit/devicecontrol/DeviceControlFakes.h"
+
+#include "core/devicecontrol/InputLockService.h"
+#include "core/settings/AppConfiguration.h"
+#include "core/settings/DynamicIslandConfiguration.h"
+#include "core/settings/PreferencesStore.h"
+
+#include <memory>
+
+namespace norv::devicetest {
+
+/** An input lock service on fakes: permissions, taps, Command key, clock and timers. */
+struct DeviceControlRig
+{
+    DeviceControlRig()
+        : store(PreferencesStore::inMemory())
+        , scheduler(clock)
+        , taps(std::make_shared<FakeTapFactory>())
+    {
+        config = std::make_unique<AppConfiguration>(
+            *store, [this]() -> DynamicIslandConfiguration & {
+                if (!island)
+                    island = std::make_unique<DynamicIslandConfiguration>(*store);
+                return *island;
+            });
+        service = std::make_unique<InputLockService>(permissions, taps, commandKey, scheduler,
+                                                     clock, *config);
+    }
+    ~DeviceControlRig()
+    {
+        service.reset();
+    }
+
+    std::unique_ptr<PreferencesStore> store;
+    std::unique_ptr<DynamicIslandConfiguration> island;
+    std::unique_ptr<AppConfiguration> config;
+    ManualClock clock;
+    ManualScheduler scheduler;
+    FakePermissions permissions;
+    FakeCommandKey commandKey;
+    std::shared_ptr<FakeTapFactory> taps;
+    std::unique_ptr<InputLockService> service;
+};
+
+} // namespace norv::devicetest
