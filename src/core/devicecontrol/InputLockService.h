@@ -3,7 +3,7 @@
 #include "core/devicecontrol/InputEvent.h"
 #include "core/devicecontrol/InputLockEventTapRunner.h"
 #include "core/devicecontrol/InputLockState.h"
-#include "core/devicecontrol/TimerScheduler.h"
+#include "core/common/TimerScheduler.h"
 
 #include <QDateTime>
 #include <QList>

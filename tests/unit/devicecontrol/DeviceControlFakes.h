@@ -3,7 +3,7 @@
 #include "core/common/Clock.h"
 #include "core/devicecontrol/InputEventSink.h"
 #include "core/devicecontrol/InputEventTap.h"
-#include "core/devicecontrol/TimerScheduler.h"
+#include "core/common/TimerScheduler.h"
 #include "core/permissions/PermissionBackend.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/devicecontrol/TimerScheduler.h"
+#include "core/common/TimerScheduler.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "core/devicecontrol/QtTimerScheduler.h"
+#include "core/common/QtTimerScheduler.h"
 
 #include <QTimer>
 
