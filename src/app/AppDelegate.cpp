@@ -3,6 +3,10 @@
 #include "core/common/NavigationState.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/NorvLogger.h"
+#include "core/monitor/FanControlService.h"
+#include "core/monitor/MemoryReclaimService.h"
+#include "core/monitor/SystemMonitorService.h"
+#include "platform/linux/monitor/MemoryReclaimCoordinator.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/shell/MainWindowPresenter.h"
 
@@ -20,8 +24,17 @@ void AppDelegate::applicationDidFinishLaunching()
     // 1. Values copied here into keys the configuration already loaded take effect next launch.
     m_config.migrateLegacyDefaultsIfNeeded();
 
-    // 2-3. Memory reclaim wiring and its automatic timer: joins with the reclaim service.
-    // 4. Sampling at the configured interval: joins with the monitor service.
+    // 2. The reclaim service reads its settings from the configuration and reports when done.
+    MemoryReclaimCoordinator::install(MemoryReclaimService::shared(), m_config);
+    // 3. The automatic reclaim timer.
+    const MemoryReclaimSettings reclaim =
+        m_config.memoryReclaimSettingsSnapshot().toReclaimSettings();
+    MemoryReclaimService::shared().syncAutoTimer(reclaim.reclaimEnabled &&
+                                                     reclaim.autoReclaimEnabled,
+                                                 reclaim.intervalMinutes);
+    // 4. Sampling at the configured interval.
+    SystemMonitorService::shared().setUpdateInterval(m_config.monitorUpdateInterval());
+    SystemMonitorService::shared().start();
     // 5. Global shortcuts and their router: join with the shortcut manager.
     // 6. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
 
@@ -49,8 +62,12 @@ void AppDelegate::applicationWillTerminate()
     m_terminated = true;
     // 1. No input lock may outlive the process.
     InputLockService::shared().unlockAll();
-    // 2. Give every fan back to automatic control: joins with fan control.
-    // 3. Stop the island; 4. close the side panel; 5. stop sampling; 6. stop the reclaim timer.
+    // 2. Every fan goes back to automatic control.
+    FanControlService::shared().disableAllManualControl();
+    // 3. Stop the island; 4. close the side panel: join with those services.
+    // 5. Stop sampling; 6. stop the reclaim timer.
+    SystemMonitorService::shared().stop();
+    MemoryReclaimService::shared().syncAutoTimer(false, 0);
     // Nothing is written to the preferences store here: every setting was saved when it changed.
     qCInfo(NorvLogger::log(NorvLogCategory::app), "Termination steps finished");
 }

@@ -4,6 +4,7 @@
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/monitor/SystemMonitorService.h"
 #include "core/permissions/PermissionManager.h"
 #include "platform/linux/common/LinuxMachineFacts.h"
 #include "ui/cleaner/CleanerView.h"
@@ -27,6 +28,7 @@ ScreenFactory appScreenFactory()
         case NorvDestination::diagnostics: {
             DiagnosticsView::Services services;
             services.store = &DiagnosticsStore::shared();
+            services.monitorRunning = [] { return SystemMonitorService::shared().isRunning(); };
             services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
             return new DiagnosticsView(std::move(services), locale, parent);
         }

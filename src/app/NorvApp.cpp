@@ -5,6 +5,7 @@
 #include "app/UnixSignalBridge.h"
 #include "core/common/NavigationState.h"
 #include "core/diagnostics/NorvLogger.h"
+#include "core/monitor/SystemMonitorService.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/shell/MainWindow.h"
@@ -23,6 +24,7 @@ NorvApp::NorvApp(QApplication &app)
     : m_app(app)
     , m_navigation(NavigationState::shared())
     , m_config(AppConfiguration::shared())
+    , m_monitor(SystemMonitorService::shared())
     , m_delegate(m_config, m_navigation)
 {}
 

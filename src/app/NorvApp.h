@@ -14,6 +14,7 @@ class AppConfiguration;
 class MainWindow;
 class NavigationState;
 class SingleInstance;
+class SystemMonitorService;
 class ThemeController;
 class UnixSignalBridge;
 
@@ -29,7 +30,7 @@ struct LaunchOptions
 };
 
 /**
- * The application: takes the navigation state and the configuration first, then owns the main
+ * The application: takes the navigation state, the configuration and the monitor first, then owns the main
  * window, the theme, the single-instance socket and the signal bridge, and drives the delegate.
  */
 class NorvApp
@@ -52,6 +53,7 @@ private:
     QApplication &m_app;
     NavigationState &m_navigation;
     AppConfiguration &m_config;
+    SystemMonitorService &m_monitor;
     AppDelegate m_delegate;
     std::unique_ptr<ThemeController> m_theme;
     std::unique_ptr<MainWindow> m_mainWindow;

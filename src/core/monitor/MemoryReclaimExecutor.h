@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+namespace norv {
+
+/**
+ * The two reclaim actions: this process's allocator returns its free memory, then the system
+ * reclaim tool runs off the main thread.
+ */
+class MemoryReclaimExecutor
+{
+public:
+    virtual ~MemoryReclaimExecutor() = default;
+    /** Called on the main thread; `done` runs later on the main thread with whether the system
+     *  tool succeeded. Never calls `done` synchronously. */
+    virtual void reclaimInactiveMemory(std::function<void(bool succeeded)> done) = 0;
+};
+
+} // namespace norv

@@ -1,0 +1,43 @@
+#include "core/monitor/MemoryReclaimPolicy.h"
+
+namespace norv {
+
+QString toString(MemoryThresholdUnit unit)
+{
+    return unit == MemoryThresholdUnit::gigabytes ? QStringLiteral("gigabytes")
+                                                  : QStringLiteral("percent");
+}
+
+std::optional<MemoryThresholdUnit> memoryThresholdUnitFromString(const QString &raw)
+{
+    if (raw == QLatin1String("percent"))
+        return MemoryThresholdUnit::percent;
+    if (raw == QLatin1String("gigabytes"))
+        return MemoryThresholdUnit::gigabytes;
+    return std::nullopt;
+}
+
+bool MemoryReclaimPolicy::overThreshold(const MemoryReclaimSettings &settings,
+                                        const MemorySnapshot &memory)
+{
+    if (settings.thresholdUnit == MemoryThresholdUnit::gigabytes)
+        return double(memory.usedBytes) / double(1ULL << 30) >= settings.thresholdGigabytes;
+    const double percent =
+        memory.totalBytes == 0 ? 0.0 : double(memory.usedBytes) / double(memory.totalBytes) * 100.0;
+    return percent >= settings.thresholdPercent;
+}
+
+bool MemoryReclaimPolicy::shouldReclaim(const MemoryReclaimSettings &settings,
+                                        const MemorySnapshot &memory)
+{
+    return settings.reclaimEnabled && settings.autoReclaimEnabled &&
+           overThreshold(settings, memory);
+}
+
+bool MemoryReclaimPolicy::isOverThreshold(const MemoryReclaimSettings &settings,
+                                          const MemorySnapshot &memory)
+{
+    return settings.reclaimEnabled && overThreshold(settings, memory);
+}
+
+} // namespace norv

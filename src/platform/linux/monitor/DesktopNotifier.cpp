@@ -1,0 +1,24 @@
+#include "platform/linux/monitor/DesktopNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QVariantMap>
+
+namespace norv {
+
+void DesktopNotifier::notify(const QString &title, const QString &body)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.norv.app"));
+    hints.insert(QStringLiteral("suppress-sound"), false);
+    call << QStringLiteral("Norv") << quint32(0) << QStringLiteral("org.norv.app") << title << body
+         << QStringList() << hints << qint32(-1);
+    // Fire and forget: the reply (a notification id) is not needed, and nothing may wait for it.
+    QDBusConnection::sessionBus().send(call);
+}
+
+} // namespace norv

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/monitor/MemoryReclaimPolicy.h"
+
+#include <functional>
+
+namespace norv {
+
+class AppConfiguration;
+class MemoryReclaimService;
+
+/** The shell's wiring of memory reclaim to the application configuration. Main thread. */
+class MemoryReclaimCoordinator
+{
+public:
+    /** Sets the service's settings provider (the configuration's snapshot, converted) and its
+     *  finish handler (a desktop notification when the settings ask for one). */
+    static void install(MemoryReclaimService &service, AppConfiguration &config);
+
+    /** The finish handler over a given poster, for tests: title and body in the configured
+     *  language, body "memory.reclaim.notify.body" with the reclaimed size. */
+    static std::function<void(const MemoryReclaimResult &)>
+    finishHandler(AppConfiguration &config,
+                  std::function<void(const QString &title, const QString &body)> post);
+};
+
+} // namespace norv

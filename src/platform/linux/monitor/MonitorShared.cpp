@@ -1,0 +1,66 @@
+// The process-wide monitor services, built on the Linux backends. Their declarations live with
+// the services in core; the definitions live here because only this layer knows the backends.
+
+#include "core/common/Clock.h"
+#include "core/monitor/FanControlService.h"
+#include "core/monitor/MemoryReclaimService.h"
+#include "core/monitor/MonitorScheduler.h"
+#include "core/monitor/SystemMonitorService.h"
+#include "core/settings/PreferencesStore.h"
+#include "platform/linux/monitor/FanGuard.h"
+#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/LinuxMonitorReader.h"
+#include "platform/linux/monitor/LinuxReclaimExecutor.h"
+
+#include <QLocale>
+
+namespace norv {
+
+namespace {
+
+FanGuard &sharedFanGuard()
+{
+    static FanGuard guard;
+    return guard;
+}
+
+HwmonSMCClient &sharedSMCClient()
+{
+    static HwmonSMCClient client(QStringLiteral("/"), PreferencesStore::standard(),
+                                 &sharedFanGuard());
+    return client;
+}
+
+} // namespace
+
+SystemMonitorService &SystemMonitorService::shared()
+{
+    static LinuxMonitorReader reader(QStringLiteral("/"), QString(),
+                                     QLocale::system().name().section(QLatin1Char('_'), 0, 0));
+    static SystemMonitorService service(
+        reader, sharedSMCClient(), MonitorScheduler::system(), [](const MemorySnapshot &memory) {
+            MemoryReclaimService::shared().evaluateThreshold(memory);
+        });
+    return service;
+}
+
+MemoryReclaimService &MemoryReclaimService::shared()
+{
+    static LinuxReclaimExecutor executor;
+    // The monitor is looked up at each use: it may be created after (or by) this service.
+    static MemoryReclaimService service(
+        executor,
+        {[] { SystemMonitorService::shared().refresh(); },
+         [] { return SystemMonitorService::shared().memorySnapshotForReclaim(); }},
+        MonitorScheduler::system(), Clock::system());
+    return service;
+}
+
+FanControlService &FanControlService::shared()
+{
+    static FanControlService service(sharedSMCClient(), PreferencesStore::standard(),
+                                     MonitorScheduler::system());
+    return service;
+}
+
+} // namespace norv

@@ -1,0 +1,77 @@
+#include "core/common/ByteCountFormat.h"
+#include "core/common/L10n.h"
+#include "core/monitor/MemoryReclaimService.h"
+#include "core/settings/AppConfiguration.h"
+#include "core/settings/DynamicIslandConfiguration.h"
+#include "core/settings/PreferencesStore.h"
+#include "core/settings/SettingsEnums.h"
+#include "platform/linux/monitor/MemoryReclaimCoordinator.h"
+#include "unit/monitor/MonitorFakes.h"
+
+#include <gtest/gtest.h>
+
+using namespace norv;
+
+namespace {
+
+struct Posted
+{
+    QString title, body;
+};
+
+struct Rig
+{
+    std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
+    DynamicIslandConfiguration island{*store};
+    AppConfiguration config{*store, [this]() -> DynamicIslandConfiguration & { return island; }};
+    QList<Posted> posted;
+    std::function<void(const MemoryReclaimResult &)> handler =
+        MemoryReclaimCoordinator::finishHandler(config, [this](const QString &t, const QString &b) {
+            posted.append({t, b});
+        });
+};
+
+} // namespace
+
+TEST(MemoryReclaimCoordinator, NotifiesInTheAppLanguageWhenAsked)
+{
+    MemoryReclaimResult result;
+    result.reclaimedBytes = 0; // a reclaim that freed nothing is still announced
+    const struct
+    {
+        AppLanguage language;
+        const char *locale;
+    } cases[] = {{AppLanguage::en, "en_US"}, {AppLanguage::ru, "ru_RU"}};
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.config.setLanguage(c.language);
+        rig.handler(result);
+        ASSERT_EQ(rig.posted.size(), 1);
+        const QLocale locale{QLatin1String(c.locale)};
+        EXPECT_EQ(rig.posted[0].title,
+                  L10n::tr(QStringLiteral("memory.reclaim.notify.title"), locale));
+        EXPECT_TRUE(rig.posted[0].body.contains(ByteCountFormat::string(0, locale)))
+            << qPrintable(rig.posted[0].body);
+        EXPECT_FALSE(rig.posted[0].body.contains(QLatin1String("%@")));
+    }
+
+    Rig quiet;
+    quiet.config.setMemoryReclaimNotify(false);
+    quiet.handler(result);
+    EXPECT_TRUE(quiet.posted.isEmpty());
+}
+
+TEST(MemoryReclaimCoordinator, ProviderReadsTheConfigurationAtEveryDecision)
+{
+    Rig rig;
+    norv::test::FakeExecutor executor;
+    norv::test::FakeScheduler scheduler;
+    norv::test::FixedClock clock;
+    MemoryReclaimService service(executor, {[] {}, [] { return MemorySnapshot{}; }}, scheduler,
+                                 clock);
+    MemoryReclaimCoordinator::install(service, rig.config);
+    rig.config.setMemoryReclaimAutoEnabled(true);
+    EXPECT_TRUE(service.settings().autoReclaimEnabled);
+    rig.config.setMemoryReclaimEnabled(false);
+    EXPECT_FALSE(service.settings().reclaimEnabled);
+}

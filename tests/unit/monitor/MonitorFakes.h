@@ -1,0 +1,233 @@
+#pragma once
+
+#include "core/common/Clock.h"
+#include "core/monitor/AppleSMCClient.h"
+#include "core/monitor/MemoryReclaimExecutor.h"
+#include "core/monitor/MonitorReader.h"
+#include "core/monitor/MonitorScheduler.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace norv::test {
+
+/** Virtual time and timers that fire only when the test advances time. */
+class FakeScheduler final : public MonitorScheduler
+{
+public:
+    struct Entry
+    {
+        double period;
+        double next;
+        std::function<void()> tick;
+    };
+    class Handle final : public ScheduledTimer
+    {
+    public:
+        Handle(FakeScheduler &owner, int id)
+            : m_owner(owner)
+            , m_id(id)
+        {}
+        ~Handle() override { m_owner.m_timers.erase(m_id); }
+
+    private:
+        FakeScheduler &m_owner;
+        int m_id;
+    };
+
+    double monotonicSeconds() const override { return m_now; }
+    std::unique_ptr<ScheduledTimer> repeat(double seconds, std::function<void()> tick) override
+    {
+        const int id = m_nextId++;
+        m_timers[id] = Entry{seconds, m_now + seconds, std::move(tick)};
+        return std::make_unique<Handle>(*this, id);
+    }
+    /** Moves time forward, firing every timer that falls due on the way, in order. */
+    void advance(double seconds)
+    {
+        const double end = m_now + seconds;
+        for (;;) {
+            int dueId = -1;
+            double dueAt = end;
+            for (const auto &[id, entry] : m_timers) {
+                if (entry.next <= dueAt) {
+                    dueAt = entry.next;
+                    dueId = id;
+                }
+            }
+            if (dueId < 0)
+                break;
+            m_now = dueAt;
+            Entry &entry = m_timers[dueId];
+            entry.next += entry.period;
+            auto tick = entry.tick;
+            tick();
+        }
+        m_now = end;
+    }
+    std::size_t timerCount() const { return m_timers.size(); }
+    const std::map<int, Entry> &timers() const { return m_timers; }
+
+private:
+    double m_now = 1000.0;
+    int m_nextId = 1;
+    std::map<int, Entry> m_timers;
+};
+
+/** A reader whose every figure the test sets; an empty optional makes that read fail. */
+class FakeReader final : public MonitorReader
+{
+public:
+    int cores = 4;
+    std::optional<CpuTicks> cpu = CpuTicks{};
+    std::optional<MemoryReading> memory = MemoryReading{16ULL << 30, 8ULL << 30, 0, 0, 0, 0};
+    std::optional<DiskReading> disk = DiskReading{QStringLiteral("/"), 1000, 400};
+    std::optional<NetworkReading> network = NetworkReading{QStringLiteral("eth0"), 0, 0};
+    PowerReading power;
+    std::optional<double> uptime = 100.0;
+    bool processesReadable = true;
+    std::vector<ProcessTimes> processes;
+    QMap<qint32, ProcessDetails> details;
+    int detailReads = 0;
+
+    int processorCount() override { return cores; }
+    std::optional<CpuTicks> readCpuTicks() override { return cpu; }
+    std::optional<MemoryReading> readMemory() override { return memory; }
+    std::optional<DiskReading> readDisk() override { return disk; }
+    std::optional<NetworkReading> readNetwork() override { return network; }
+    PowerReading readPower() override { return power; }
+    std::optional<double> readUptime() override { return uptime; }
+    bool readProcessTimes(std::vector<ProcessTimes> &out) override
+    {
+        out = processes;
+        return processesReadable;
+    }
+    ProcessDetails readProcessDetails(qint32 pid) override
+    {
+        ++detailReads;
+        return details.value(pid);
+    }
+
+    static ProcessTimes process(qint32 pid, const char *comm, double cpuSeconds, qint64 rss)
+    {
+        ProcessTimes t;
+        t.pid = pid;
+        const std::size_t n = std::min(std::strlen(comm), sizeof t.comm - 1);
+        std::memcpy(t.comm, comm, n);
+        t.userNs = quint64(cpuSeconds * 1e9);
+        t.residentBytes = rss;
+        return t;
+    }
+    void setUsedPercent(double percent)
+    {
+        const quint64 total = 100ULL << 30;
+        memory =
+            MemoryReading{total, quint64(double(total) * (100.0 - percent) / 100.0), 0, 0, 0, 0};
+    }
+};
+
+/** Fans and sensors in memory; records every write so tests assert on what hardware was told. */
+class FakeSMC final : public AppleSMCClient
+{
+public:
+    struct Fan
+    {
+        std::optional<int> actual, target, min, max;
+        bool manual = false;
+    };
+    bool available = true;
+    std::optional<double> temperature;
+    QList<Fan> fans;
+    bool refuseWrites = false;
+    QStringList writes;
+
+    bool isAvailable() const override { return available; }
+    std::optional<double> cpuTemperatureCelsius() override
+    {
+        return available ? temperature : std::nullopt;
+    }
+    int fanCount() override { return available ? int(fans.size()) : 0; }
+    std::optional<int> fanActualRPM(int i) override
+    {
+        return valid(i) ? fans[i].actual : std::nullopt;
+    }
+    std::optional<int> fanTargetRPM(int i) override
+    {
+        return valid(i) ? fans[i].target : std::nullopt;
+    }
+    std::optional<int> fanMinimumRPM(int i) override
+    {
+        return valid(i) ? fans[i].min : std::nullopt;
+    }
+    std::optional<int> fanMaximumRPM(int i) override
+    {
+        return valid(i) ? fans[i].max : std::nullopt;
+    }
+    bool setFanTargetRPM(int i, int rpm) override
+    {
+        if (!valid(i) || refuseWrites)
+            return false;
+        writes << QStringLiteral("target %1 %2").arg(i).arg(rpm);
+        fans[i].target = rpm;
+        fans[i].manual = true;
+        return true;
+    }
+    bool restoreAutomaticControl(int i) override
+    {
+        writes << QStringLiteral("auto %1").arg(i);
+        if (valid(i))
+            fans[i].manual = false;
+        return true;
+    }
+    bool restoreAutomaticControl() override
+    {
+        writes << QStringLiteral("auto all");
+        for (Fan &fan : fans)
+            fan.manual = false;
+        return true;
+    }
+
+private:
+    bool valid(int i) const { return available && i >= 0 && i < fans.size(); }
+};
+
+/** Holds the tool's completion until the test finishes it. */
+class FakeExecutor final : public MemoryReclaimExecutor
+{
+public:
+    std::function<void(bool)> pending;
+    int runs = 0;
+    /** Runs while the "tool" works, e.g. to change memory figures. */
+    std::function<void()> duringRun;
+
+    void reclaimInactiveMemory(std::function<void(bool)> done) override
+    {
+        ++runs;
+        if (duringRun)
+            duringRun();
+        pending = std::move(done);
+    }
+    void finish(bool succeeded)
+    {
+        auto done = std::move(pending);
+        pending = nullptr;
+        if (done)
+            done(succeeded);
+    }
+};
+
+class FixedClock final : public Clock
+{
+public:
+    QDateTime now() const override { return time; }
+    QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+};
+
+} // namespace norv::test
