@@ -1,12 +1,17 @@
 #include "app/AppDelegate.h"
 
+#include "core/cleaner/CleanerCategory.h"
+#include "core/cleaner/CleanerEngine.h"
 #include "core/common/NavigationState.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/NorvLogger.h"
 #include "core/monitor/FanControlService.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/monitor/SystemMonitorService.h"
+#include "core/shortcuts/GlobalShortcutManager.h"
 #include "platform/linux/monitor/MemoryReclaimCoordinator.h"
+#include "platform/linux/shortcuts/HotKeyBackendFactory.h"
+#include "ui/shortcuts/NorvShortcutRouter.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/shell/MainWindowPresenter.h"
 
@@ -35,7 +40,16 @@ void AppDelegate::applicationDidFinishLaunching()
     // 4. Sampling at the configured interval.
     SystemMonitorService::shared().setUpdateInterval(m_config.monitorUpdateInterval());
     SystemMonitorService::shared().start();
-    // 5. Global shortcuts and their router: join with the shortcut manager.
+    // 5. Creating the manager registers the hot keys; the router then acts on them.
+    GlobalShortcutManager::setSharedBackendFactory([] { return createHotKeyBackend(); });
+    GlobalShortcutManager::shared();
+    NorvShortcutRouter::Collaborators routes;
+    routes.startCleanerScan = [] {
+        const auto all = cleaner::allCases();
+        CleanerEngine::shared().scan(QSet<CleanerCategory>(all.begin(), all.end()));
+    };
+    // The side panel toggle joins with the side panel controller.
+    NorvShortcutRouter::shared().setCollaborators(std::move(routes));
     // 6. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
 
     // 7. Everything above must be in place before the launch task runs.

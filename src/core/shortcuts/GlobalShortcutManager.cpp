@@ -1,0 +1,167 @@
+#include "core/shortcuts/GlobalShortcutManager.h"
+
+#include "core/common/L10n.h"
+#include "core/diagnostics/NorvLogger.h"
+#include "core/settings/PreferencesStore.h"
+#include "core/shortcuts/UnavailableHotKeyBackend.h"
+
+namespace norv {
+
+namespace {
+
+GlobalShortcutManager::BackendFactory &sharedBackendFactory()
+{
+    static GlobalShortcutManager::BackendFactory factory;
+    return factory;
+}
+
+} // namespace
+
+GlobalShortcutManager::GlobalShortcutManager(PreferencesStore &store, HotKeyBackend &backend,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_backend(backend)
+{
+    if (const std::optional<QByteArray> stored = m_store.dataForKey(storageKey())) {
+        // A value that does not decode is ignored but kept: the next save replaces it.
+        if (const auto decoded = ShortcutBinding::decodeList(*stored)) {
+            for (const ShortcutBinding &binding : *decoded)
+                m_bindings.insert(binding.action, binding);
+        }
+    }
+    for (ShortcutAction action : kAllShortcutActions) {
+        if (!m_bindings.contains(action))
+            m_bindings.insert(action, ShortcutBinding::defaultFor(action));
+    }
+    if (!m_handlerInstalled) {
+        m_handlerInstalled = true;
+        connect(&m_backend, &HotKeyBackend::activated, this, &GlobalShortcutManager::onActivated);
+        connect(&m_backend, &HotKeyBackend::availabilityChanged, this, [this] {
+            if (!m_backend.isAvailable())
+                qCWarning(NorvLogger::log(NorvLogCategory::app),
+                          "Global shortcuts: %s is not available; no shortcut works",
+                          qUtf8Printable(m_backend.name()));
+            Q_EMIT hotKeyServiceAvailabilityChanged();
+        });
+    }
+    registerAll();
+}
+
+GlobalShortcutManager::~GlobalShortcutManager()
+{
+    m_backend.beginUpdate();
+    for (HotKeyHandle handle : std::as_const(m_hotKeyRefs))
+        m_backend.unregisterHotKey(handle);
+    m_backend.endUpdate();
+}
+
+GlobalShortcutManager &GlobalShortcutManager::shared()
+{
+    static const std::unique_ptr<HotKeyBackend> backend = [] {
+        std::unique_ptr<HotKeyBackend> made;
+        if (sharedBackendFactory())
+            made = sharedBackendFactory()();
+        if (!made) {
+            qCWarning(NorvLogger::log(NorvLogCategory::app),
+                      "Global shortcuts: no hot-key service in this session; no shortcut works");
+            made = std::make_unique<UnavailableHotKeyBackend>();
+        }
+        return made;
+    }();
+    static GlobalShortcutManager instance(PreferencesStore::standard(), *backend);
+    return instance;
+}
+
+void GlobalShortcutManager::setSharedBackendFactory(BackendFactory factory)
+{
+    sharedBackendFactory() = std::move(factory);
+}
+
+ShortcutBinding GlobalShortcutManager::binding(ShortcutAction action) const
+{
+    return m_bindings.value(action, ShortcutBinding::defaultFor(action));
+}
+
+QList<ShortcutBinding> GlobalShortcutManager::allBindings() const
+{
+    QList<ShortcutBinding> bindings;
+    for (ShortcutAction action : kAllShortcutActions)
+        bindings.append(binding(action));
+    return bindings;
+}
+
+void GlobalShortcutManager::update(const ShortcutBinding &binding)
+{
+    m_bindings.insert(binding.action, binding);
+    save();
+    registerAll();
+    Q_EMIT bindingsChanged();
+}
+
+void GlobalShortcutManager::reset(ShortcutAction action)
+{
+    update(ShortcutBinding::defaultFor(action));
+}
+
+QList<ShortcutAction> GlobalShortcutManager::conflicts(const ShortcutBinding &candidate) const
+{
+    QList<ShortcutAction> result;
+    if (!candidate.isEnabled)
+        return result;
+    for (const ShortcutBinding &stored : std::as_const(m_bindings)) {
+        if (stored.isEnabled && stored.action != candidate.action &&
+            stored.keyCode == candidate.keyCode && stored.modifiers == candidate.modifiers)
+            result.append(stored.action);
+    }
+    return result;
+}
+
+bool GlobalShortcutManager::isHotKeyServiceAvailable() const
+{
+    return m_backend.isAvailable();
+}
+
+void GlobalShortcutManager::registerAll()
+{
+    m_backend.beginUpdate();
+    for (HotKeyHandle handle : std::as_const(m_hotKeyRefs))
+        m_backend.unregisterHotKey(handle);
+    m_hotKeyRefs.clear();
+    for (ShortcutAction action : kAllShortcutActions) {
+        const auto stored = m_bindings.constFind(action);
+        if (stored == m_bindings.constEnd() || !stored->isEnabled)
+            continue;
+        HotKeyRequest request;
+        request.keyCode = stored->keyCode;
+        request.modifiers = stored->modifiers;
+        request.signature = kSignature;
+        request.number = hotKeyNumber(action);
+        request.name = toString(action);
+        request.description = L10n::tr(localizationKey(action), QLocale::system());
+        if (const std::optional<HotKeyHandle> handle = m_backend.registerHotKey(request))
+            m_hotKeyRefs.insert(action, *handle);
+    }
+    m_backend.endUpdate();
+}
+
+void GlobalShortcutManager::save()
+{
+    QList<ShortcutBinding> list;
+    for (ShortcutAction action : kAllShortcutActions) {
+        const auto stored = m_bindings.constFind(action);
+        if (stored != m_bindings.constEnd())
+            list.append(*stored);
+    }
+    m_store.setData(storageKey(), ShortcutBinding::encodeList(list));
+}
+
+void GlobalShortcutManager::onActivated(quint32 signature, quint32 number)
+{
+    // The signature is not compared: every hot key of this service is Norv's.
+    Q_UNUSED(signature);
+    if (const std::optional<ShortcutAction> action = shortcutActionForHotKeyNumber(number))
+        Q_EMIT norvShortcutTriggered(*action);
+}
+
+} // namespace norv

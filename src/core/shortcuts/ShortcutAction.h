@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace norv {
+
+/**
+ * The eight actions Norv offers on system-wide shortcuts. The declaration order is the display
+ * order, the stored order and the hot-key number (0 to 7). The raw value is the case name.
+ */
+enum class ShortcutAction {
+    toggleApp,
+    openSmartCleaner,
+    startCleanerScan,
+    openSystemMonitor,
+    toggleMonitorSidebar,
+    toggleDynamicIsland,
+    toggleIslandExpanded,
+    openDeviceControl
+};
+
+inline constexpr std::array kAllShortcutActions{ShortcutAction::toggleApp,
+                                                ShortcutAction::openSmartCleaner,
+                                                ShortcutAction::startCleanerScan,
+                                                ShortcutAction::openSystemMonitor,
+                                                ShortcutAction::toggleMonitorSidebar,
+                                                ShortcutAction::toggleDynamicIsland,
+                                                ShortcutAction::toggleIslandExpanded,
+                                                ShortcutAction::openDeviceControl};
+
+/** The raw value, for example "toggleApp". */
+QString toString(ShortcutAction action);
+/** Exact match of a raw value; anything else is no action. */
+std::optional<ShortcutAction> shortcutActionFromString(const QString &raw);
+/** "shortcut." followed by the raw value. */
+QString localizationKey(ShortcutAction action);
+/** The action's position in declaration order, 0 to 7; also its hot-key number. */
+quint32 hotKeyNumber(ShortcutAction action);
+/** The action at a hot-key number; none above 7. */
+std::optional<ShortcutAction> shortcutActionForHotKeyNumber(quint32 number);
+/** The default virtual key code (ANSI layout numbering, for example 46 for M). */
+quint32 defaultKeyCode(ShortcutAction action);
+/** The default modifier mask (see ShortcutModifier). */
+quint32 defaultModifiers(ShortcutAction action);
+
+} // namespace norv

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Global shortcuts under Xvfb: Norv grabs its keys on the root window; Super+Shift+M hides and
+# shows the main window; a combination another X client already holds leaves only that action
+# without a hot key; a binding recorded in the settings screen works at once.
+source "$(dirname "$0")/lib.bash"
+data="$(cd "$(dirname "$0")/../data/shortcuts" && pwd)"
+start_xvfb
+
+# Another program holds Super+Ctrl+D (toggleDynamicIsland's default): Mod4 (64) + Control (4).
+/usr/bin/python3 "$data/hold_grab.py" d 68 >"$work/holder.out" 2>&1 &
+holder=$!
+wait_for_line "$work/holder.out" "held"
+
+"$norv_bin" 2>"$work/norv.log" &
+norv=$!
+stop() { kill -TERM "$norv" "$holder" 2>/dev/null || true; wait "$norv" 2>/dev/null || true; }
+trap 'stop; cleanup' EXIT
+wait_for_line "$work/norv.log" "Global shortcuts: X11 key grabs"
+wait_for_line "$work/norv.log" "Launch finished"
+
+visible_windows() { xdotool search --onlyvisible --name '^Norv$' 2>/dev/null | wc -l; }
+wait_visible() { # wait_visible 0|1
+  for _ in $(seq 1 50); do
+    if [ "$1" = 1 ] && [ "$(visible_windows)" -gt 0 ]; then return 0; fi
+    if [ "$1" = 0 ] && [ "$(visible_windows)" -eq 0 ]; then return 0; fi
+    sleep 0.1
+  done
+  fail "main window visible=$1 expected, found $(visible_windows) visible"
+}
+count() { grep -c -- "$1" "$work/norv.log" || true; }
+
+wait_visible 1
+xdotool key super+shift+m
+wait_for_line "$work/norv.log" "Shortcut toggleApp"
+wait_visible 0
+xdotool key super+shift+m
+for _ in $(seq 1 50); do [ "$(count 'Shortcut toggleApp')" -ge 2 ] && break; sleep 0.1; done
+[ "$(count 'Shortcut toggleApp')" -ge 2 ] || fail "second Super+Shift+M did not reach Norv"
+wait_visible 1
+
+# The held combination never reaches Norv; the others still do.
+xdotool key super+ctrl+d
+xdotool key shift+ctrl+i
+wait_for_line "$work/norv.log" "Shortcut toggleIslandExpanded"
+[ "$(count 'Shortcut toggleDynamicIsland')" -eq 0 ] || fail "a combination held elsewhere reached Norv"
+kill -0 "$norv" || fail "norv died"
+
+# Record Super+Shift+Y for toggleApp in the settings screen: the sidebar has the focus at start;
+# End selects its last destination (settings), and the "Change" button of the first shortcut row
+# is the 19th control after the sidebar in focus order (the edge picker is the 18th).
+window=$(xdotool search --onlyvisible --name '^Norv$' | head -1)
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key End
+sleep 0.5
+for _ in $(seq 1 19); do xdotool key Tab; done
+xdotool key space
+sleep 0.3
+xdotool key super+shift+y
+sleep 0.5
+xdotool key super+shift+y
+for _ in $(seq 1 50); do [ "$(count 'Shortcut toggleApp')" -ge 3 ] && break; sleep 0.1; done
+[ "$(count 'Shortcut toggleApp')" -ge 3 ] || fail "the recorded Super+Shift+Y did not take effect"
+
+stop
+echo "shortcuts_hotkeys: ok"
