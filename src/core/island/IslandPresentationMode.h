@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace norv {
+
+/** What the island shows: its size and content follow this mode. */
+enum class IslandPresentationMode {
+    idle,
+    hover,
+    expanded,
+    mic,
+    camera,
+    headphones,
+    music,
+    notification,
+    multiple
+};
+
+/** Every mode, in declaration order. */
+inline constexpr std::array kAllIslandPresentationModes{
+    IslandPresentationMode::idle,     IslandPresentationMode::hover,
+    IslandPresentationMode::expanded, IslandPresentationMode::mic,
+    IslandPresentationMode::camera,   IslandPresentationMode::headphones,
+    IslandPresentationMode::music,    IslandPresentationMode::notification,
+    IslandPresentationMode::multiple};
+
+/** The raw value (also the mode's id): the case name, for example "headphones". */
+QString toString(IslandPresentationMode mode);
+/** None for an unknown (or differently cased) raw value. */
+std::optional<IslandPresentationMode> islandPresentationModeFromString(const QString &raw);
+
+/** True for every mode but idle. */
+constexpr bool isExpandedLayout(IslandPresentationMode mode)
+{
+    return mode != IslandPresentationMode::idle;
+}
+/** True only for the hover peek. */
+constexpr bool isHoverPeek(IslandPresentationMode mode)
+{
+    return mode == IslandPresentationMode::hover;
+}
+/** Hover, expanded and music show the nook dock under the island. */
+constexpr bool usesNookDock(IslandPresentationMode mode)
+{
+    return mode == IslandPresentationMode::hover || mode == IslandPresentationMode::expanded ||
+           mode == IslandPresentationMode::music;
+}
+
+} // namespace norv

@@ -1,0 +1,247 @@
+#include "platform/linux/island/PortalReduceMotionSource.h"
+
+#include "core/island/IslandAnimationPolicy.h"
+#include "support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QMap>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace norv;
+
+namespace {
+
+/**
+ * The Settings interface of the desktop portal, served from this process on a private bus. Read
+ * answers like portals before version 2: the value wrapped in a second variant; unknown keys get
+ * the portal's NotFound error.
+ */
+class FakeSettingsPortal : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    QMap<QString, QVariant> values;
+
+    void change(const QString &settingNamespace, const QString &key, const QVariant &value)
+    {
+        values[settingNamespace + QLatin1Char('/') + key] = value;
+        emit SettingChanged(settingNamespace, key, QDBusVariant(value));
+    }
+
+public slots:
+    QDBusVariant Read(const QString &settingNamespace, const QString &key)
+    {
+        const auto it = values.constFind(settingNamespace + QLatin1Char('/') + key);
+        if (it == values.constEnd()) {
+            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                           QStringLiteral("Requested setting not found"));
+            return {};
+        }
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(*it)));
+    }
+
+signals:
+    void SettingChanged(const QString &settingNamespace, const QString &key,
+                        const QDBusVariant &value);
+};
+
+/** A dbus-daemon of its own, with one connection for the portal and one for Norv. */
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return;
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForReadyRead(5000))
+            return;
+        m_address = QString::fromLatin1(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        for (const QString &name : std::as_const(m_names))
+            QDBusConnection::disconnectFromBus(name);
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+    }
+    bool ready() const { return !m_address.isEmpty(); }
+    QDBusConnection connect()
+    {
+        static int counter = 0;
+        const QString name = QStringLiteral("norv-island-bus-%1").arg(++counter);
+        m_names.append(name);
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+    /** Serves `portal` under the portal's name and path. */
+    bool servePortal(FakeSettingsPortal &portal)
+    {
+        QDBusConnection bus = connect();
+        return bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                  QDBusConnection::ExportAllSlots |
+                                      QDBusConnection::ExportAllSignals) &&
+               bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_names;
+};
+
+const QString kGnome = QStringLiteral("org.gnome.desktop.interface");
+const QString kGnomeKey = QStringLiteral("enable-animations");
+const QString kKde = QStringLiteral("org.kde.kdeglobals.KDE");
+const QString kKdeKey = QStringLiteral("AnimationDurationFactor");
+
+} // namespace
+
+TEST(PortalReduceMotionSource, CombinesTheDesktopsAnswers)
+{
+    struct Case
+    {
+        std::optional<bool> gnome;
+        std::optional<double> kde;
+        std::optional<bool> reduce;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt},
+        {true, std::nullopt, false},
+        {false, std::nullopt, true},
+        {std::nullopt, 0.0, true},
+        {std::nullopt, 0.5, false},
+        {std::nullopt, 1.0, false},
+        {true, 0.0, true},
+        {false, 1.0, true},
+        {true, 1.0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gnome.has_value() << c.gnome.value_or(false) << " "
+                                        << c.kde.value_or(-1));
+        EXPECT_EQ(PortalReduceMotionSource::combine(c.gnome, c.kde), c.reduce);
+    }
+}
+
+TEST(PortalReduceMotionSource, ReadsAndFollowsTheSettingsPortal)
+{
+    struct Case
+    {
+        const char *name;
+        QMap<QString, QVariant> initial;
+        std::optional<bool> first;
+        QString changeNamespace;
+        QString changeKey;
+        QVariant changeValue;
+        std::optional<bool> after;
+    };
+    const Case cases[] = {
+        {"GNOME with animations off, then on",
+         {{kGnome + QStringLiteral("/") + kGnomeKey, false}},
+         true,
+         kGnome,
+         kGnomeKey,
+         true,
+         false},
+        {"GNOME with animations on, then off",
+         {{kGnome + QStringLiteral("/") + kGnomeKey, true}},
+         false,
+         kGnome,
+         kGnomeKey,
+         false,
+         true},
+        {"KDE with a factor of 0 given as text, then 1",
+         {{kKde + QStringLiteral("/") + kKdeKey, QStringLiteral("0")}},
+         true,
+         kKde,
+         kKdeKey,
+         QStringLiteral("1"),
+         false},
+        {"KDE's factor given as a number",
+         {{kKde + QStringLiteral("/") + kKdeKey, 0.0}},
+         true,
+         kKde,
+         kKdeKey,
+         0.25,
+         false},
+        {"a portal that knows neither key, then an unrelated change",
+         {},
+         std::nullopt,
+         QStringLiteral("org.gnome.desktop.a11y"),
+         QStringLiteral("always-show-universal-access-status"),
+         true,
+         std::nullopt},
+        {"a value of the wrong type is no answer",
+         {{kGnome + QStringLiteral("/") + kGnomeKey, QStringLiteral("no")}},
+         std::nullopt,
+         kGnome,
+         kGnomeKey,
+         false,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateBus bus;
+        if (!bus.ready())
+            GTEST_SKIP() << "dbus-daemon is not available";
+        FakeSettingsPortal portal;
+        portal.values = c.initial;
+        ASSERT_TRUE(bus.servePortal(portal));
+
+        PortalReduceMotionSource source(bus.connect());
+        DynamicIslandSettingsSnapshot settings;
+        IslandAnimationPolicy policy([&] { return settings; }, &source);
+        QSignalSpy changed(&source, &ReduceMotionSource::reduceMotionChanged);
+        // Both reads are answered (value or error) before anything is known for sure.
+        if (c.first) {
+            ASSERT_TRUE(test::processEventsUntil([&] { return source.reduceMotion() == c.first; }));
+        } else {
+            QDeadlineTimer settle(300);
+            test::processEventsUntil([&] { return settle.hasExpired(); });
+            EXPECT_EQ(source.reduceMotion(), std::nullopt);
+        }
+        EXPECT_EQ(policy.reduceMotion(), c.first.value_or(false));
+
+        const int before = changed.count();
+        portal.change(c.changeNamespace, c.changeKey, c.changeValue);
+        if (c.after != c.first) {
+            ASSERT_TRUE(test::processEventsUntil([&] { return source.reduceMotion() == c.after; }));
+            EXPECT_EQ(changed.count(), before + 1);
+        } else {
+            QDeadlineTimer settle(300);
+            test::processEventsUntil([&] { return settle.hasExpired(); });
+            EXPECT_EQ(source.reduceMotion(), c.after);
+            EXPECT_EQ(changed.count(), before);
+        }
+        EXPECT_EQ(policy.reduceMotion(), c.after.value_or(false));
+    }
+}
+
+TEST(PortalReduceMotionSource, NoPortalMeansMotionAllowed)
+{
+    PrivateBus bus;
+    if (!bus.ready())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    PortalReduceMotionSource source(bus.connect());
+    QSignalSpy changed(&source, &ReduceMotionSource::reduceMotionChanged);
+    QDeadlineTimer settle(500);
+    test::processEventsUntil([&] { return settle.hasExpired(); });
+    EXPECT_EQ(source.reduceMotion(), std::nullopt);
+    EXPECT_EQ(changed.count(), 0);
+
+    // A disconnected bus: nothing is asked and nothing breaks.
+    PortalReduceMotionSource offline(QDBusConnection(QStringLiteral("norv-not-connected")));
+    EXPECT_EQ(offline.reduceMotion(), std::nullopt);
+}
+
+#include "PortalReduceMotionSource_test.moc"
