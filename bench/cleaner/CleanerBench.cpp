@@ -1,7 +1,7 @@
 // Generates a tree of nested folders (200,000 one-byte files by default; the first argument
 // changes the count), then measures in one run:
 //   scan:   GNU `find DIR -type f -printf '%s %T@\n'` against the engine's scan of DIR as a
-//           custom folder (walk, ownership and open-file filter, both validator passes, hand-off);
+//           custom folder (walk, ownership and open-file filter, the validator, hand-off);
 //   delete: `find DIR -type f -delete` against the engine's clean of the same files, each on a
 //           freshly generated copy;
 //   memory: the peak resident growth during the engine's scan, per listed file.

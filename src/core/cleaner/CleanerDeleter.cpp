@@ -45,8 +45,7 @@ int walkComponents(const QByteArray &parent, int *error)
 
 CleanerDeleter::CleanerDeleter(uint owner)
     : m_owner(owner)
-{
-}
+{}
 
 CleanerDeleter::~CleanerDeleter()
 {
@@ -86,13 +85,21 @@ CleanerDeleter::Result CleanerDeleter::remove(const CleanerItem &item)
     const qsizetype slash = path.lastIndexOf('/');
     if (!path.startsWith('/') || slash < 0 || slash == path.size() - 1)
         return {Outcome::failed, EINVAL};
-    const QByteArray parent = slash == 0 ? QByteArray("/") : path.left(slash);
     const QByteArray name = path.mid(slash + 1);
-    if (name == "." || name == ".." || parent.contains("/../") || parent.endsWith("/.."))
-        return {Outcome::failed, EINVAL};
+    return removeIn(QByteArrayView(path).first(slash), name.constData(), item.device, item.inode);
+}
 
-    if (m_cachedFd < 0 || m_cachedParent != parent) {
+CleanerDeleter::Result CleanerDeleter::removeIn(QByteArrayView folder, const char *name,
+                                                quint64 device, quint64 inode)
+{
+    const QByteArrayView nameView(name);
+    if (nameView.isEmpty() || nameView == "." || nameView == ".." || nameView.contains('/'))
+        return {Outcome::failed, EINVAL};
+    if (m_cachedFd < 0 || QByteArrayView(m_cachedParent) != (folder.isEmpty() ? "/" : folder)) {
         closeCached();
+        const QByteArray parent = folder.isEmpty() ? QByteArray("/") : folder.toByteArray();
+        if (!parent.startsWith('/') || parent.contains("/../") || parent.endsWith("/.."))
+            return {Outcome::failed, EINVAL};
         int error = 0;
         const int fd = openParent(parent, &error);
         if (fd < 0)
@@ -102,12 +109,12 @@ CleanerDeleter::Result CleanerDeleter::remove(const CleanerItem &item)
     }
 
     struct stat status;
-    if (::fstatat(m_cachedFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(m_cachedFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return {Outcome::failed, errno};
-    if (!S_ISREG(status.st_mode) || quint64(status.st_dev) != item.device
-        || quint64(status.st_ino) != item.inode || status.st_uid != m_owner)
+    if (!S_ISREG(status.st_mode) || quint64(status.st_dev) != device ||
+        quint64(status.st_ino) != inode || status.st_uid != m_owner)
         return {Outcome::changed, 0};
-    if (::unlinkat(m_cachedFd, name.constData(), 0) != 0)
+    if (::unlinkat(m_cachedFd, name, 0) != 0)
         return {Outcome::failed, errno};
     return {Outcome::deleted, 0};
 }

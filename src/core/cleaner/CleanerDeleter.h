@@ -3,6 +3,7 @@
 #include "core/cleaner/CleanerItem.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace norv {
 
@@ -40,6 +41,12 @@ public:
     CleanerDeleter &operator=(const CleanerDeleter &) = delete;
 
     Result remove(const CleanerItem &item);
+    /**
+     * The same for the file `name` (one component, NUL-terminated) of `folder` (an absolute
+     * path; "" for "/"), identified by `device` and `inode`. Consecutive calls for one folder
+     * open it once.
+     */
+    Result removeIn(QByteArrayView folder, const char *name, quint64 device, quint64 inode);
 
     /** Forces the component walk instead of openat2 (to test the fallback). */
     void setUseOpenat2(bool use) { m_useOpenat2 = use; }

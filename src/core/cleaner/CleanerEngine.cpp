@@ -34,11 +34,6 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString lastComponent(const QByteArray &path)
-{
-    return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
-}
-
 } // namespace
 
 struct CleanerEngine::ScanRun
@@ -135,7 +130,8 @@ void CleanerEngine::scan(const QSet<CleanerCategory> &categories)
     setPhase(CleanerPhase::scanning(0));
     setScanningCategory(std::nullopt);
     // The first step is queued too, so a caller connects to scanFinished() before it can fire.
-    QMetaObject::invokeMethod(this, [this, run] { runNextCategory(run); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, run] { runNextCategory(run); }, Qt::QueuedConnection);
 }
 
 void CleanerEngine::runNextCategory(const std::shared_ptr<ScanRun> &run)
@@ -156,26 +152,17 @@ void CleanerEngine::runNextCategory(const std::shared_ptr<ScanRun> &run)
     const std::shared_ptr<const OpenFilesSource> openFiles = m_openFiles;
     m_pool.start([this, run, category, roots, customRoots, now, scanner, openFiles] {
         const FileIdentitySet inUse = openFiles ? openFiles->openFiles() : FileIdentitySet{};
-        QList<CleanerItem> found =
+        // The walk judged every folder and file with the validator's rules as it went, and it
+        // reached them through descriptors opened without following links.
+        CleanerItemList kept =
             scanner.scanCategory(category, roots, customRoots, now, inUse, &run->cancelled);
-        // The second look of the validator, with every rule: the walk already proved each path
-        // free of links, and this re-check keeps that promise independent of the walk.
-        QList<CleanerItem> kept;
-        kept.reserve(found.size());
-        SafetyValidator::ResolutionCache cache;
-        for (CleanerItem &item : found) {
-            if (run->cancelled)
-                break;
-            if (scanner.validator().isDeletionCandidateSafe(item.path(), roots, &cache).allowed)
-                kept.append(std::move(item));
-        }
-        found.clear();
         QMetaObject::invokeMethod(
             this,
             [this, run, category, kept = std::move(kept)]() mutable {
                 if (run->cancelled)
                     return; // a cancelled category publishes nothing
-                run->results.append({category, std::move(kept), cleaner::defaultSelected(category)});
+                run->results.append(
+                    {category, std::move(kept), cleaner::defaultSelected(category)});
                 ++run->next;
                 setPhase(CleanerPhase::scanning(double(run->next) / double(run->order.size())));
                 runNextCategory(run);
@@ -232,12 +219,15 @@ void CleanerEngine::cleanSelected()
 {
     if (m_cleaning)
         return;
-    QList<CleanerItem> items;
+    QList<CleanerItemList> lists;
+    qsizetype count = 0;
     for (const CleanerCategoryResult &result : std::as_const(m_categoryResults)) {
-        if (result.isSelected)
-            items.append(result.items);
+        if (result.isSelected && !result.items.isEmpty()) {
+            lists.append(result.items); // shares the storage
+            count += result.items.size();
+        }
     }
-    if (items.isEmpty()) {
+    if (count == 0) {
         Q_EMIT cleanFinished();
         return;
     }
@@ -248,44 +238,68 @@ void CleanerEngine::cleanSelected()
     const SafetyValidator validator = m_scanner.validator();
     const std::shared_ptr<const OpenFilesSource> openFiles = m_openFiles;
     const uint owner = m_owner;
-    m_pool.start([this, items = std::move(items), roots, validator, openFiles, owner,
+    m_pool.start([this, lists = std::move(lists), count, roots, validator, openFiles, owner,
                   stop = m_shuttingDown] {
         const FileIdentitySet inUse = openFiles ? openFiles->openFiles() : FileIdentitySet{};
         CleanerDeleter deleter(owner);
-        SafetyValidator::ResolutionCache cache;
         const QLoggingCategory &log = NorvLogger::log(NorvLogCategory::cleaner);
         qint64 freed = 0;
         QStringList failures;
         QElapsedTimer sincePublished;
         sincePublished.start();
-        const qsizetype count = items.size();
-        for (qsizetype i = 0; i < count && !stop->load(); ++i) {
-            const CleanerItem &item = items.at(i);
-            if (!validator.isDeletionCandidateSafe(item.path(), roots, &cache).allowed)
-                continue; // no longer safe to delete: skipped without a message
-            QString problem;
-            if (inUse.count({item.device, item.inode}) != 0) {
-                problem = QStringLiteral("in use by a running program");
-            } else {
-                const CleanerDeleter::Result result = deleter.remove(item);
-                if (result.outcome == CleanerDeleter::Outcome::deleted)
-                    freed = saturatingAdd(freed, item.sizeBytes);
-                else if (result.outcome == CleanerDeleter::Outcome::changed)
-                    problem = QStringLiteral("changed since the scan");
-                else
-                    problem = errorText(result.error);
-            }
-            if (!problem.isEmpty()) {
-                failures.append(lastComponent(item.nativePath) + QStringLiteral(": ") + problem);
-                qCCritical(log, "Delete failed %s: %s", item.nativePath.constData(),
-                           qUtf8Printable(problem));
-            }
-            if (i + 1 == count || sincePublished.elapsed() >= kProgressIntervalMs) {
-                sincePublished.restart();
-                const double progress = double(i + 1) / double(count);
-                QMetaObject::invokeMethod(
-                    this, [this, progress] { setPhase(CleanerPhase::cleaning(progress)); },
-                    Qt::QueuedConnection);
+        qsizetype done = 0;
+        auto publish = [&](bool last) {
+            if (!last && sincePublished.elapsed() < kProgressIntervalMs)
+                return;
+            sincePublished.restart();
+            const double progress = double(done) / double(count);
+            QMetaObject::invokeMethod(
+                this, [this, progress] { setPhase(CleanerPhase::cleaning(progress)); },
+                Qt::QueuedConnection);
+        };
+        for (const CleanerItemList &items : lists) {
+            for (qsizetype f = 0; f < items.folderCount() && !stop->load(); ++f) {
+                const CleanerItemList::Folder folder = items.folder(f);
+                // The validator again, with every rule: the folder once (its real path must
+                // still be its path), then each file by its name.
+                const QString folderPath = folder.path.isEmpty()
+                                               ? QStringLiteral("/")
+                                               : QFile::decodeName(folder.path.toByteArray());
+                const bool folderDirect = CleanerLocations::realPath(folderPath) == folderPath;
+                const SafetyValidator::FolderVerdict verdict =
+                    validator.judgeFolder(folderPath, roots);
+                for (qsizetype i = folder.first; i < folder.end && !stop->load(); ++i) {
+                    ++done;
+                    const QByteArrayView name = items.nameAt(i);
+                    if (!folderDirect || !validator.allowsFile(verdict, name)) {
+                        publish(done == count);
+                        continue; // no longer safe to delete: skipped without a message
+                    }
+                    const quint64 inode = items.inodeAt(i);
+                    QString problem;
+                    if (!inUse.empty() && inUse.count({folder.device, inode}) != 0) {
+                        problem = QStringLiteral("in use by a running program");
+                    } else {
+                        // Names are stored NUL-terminated.
+                        const CleanerDeleter::Result result =
+                            deleter.removeIn(folder.path, name.data(), folder.device, inode);
+                        if (result.outcome == CleanerDeleter::Outcome::deleted)
+                            freed = saturatingAdd(freed, items.sizeAt(i));
+                        else if (result.outcome == CleanerDeleter::Outcome::changed)
+                            problem = QStringLiteral("changed since the scan");
+                        else
+                            problem = errorText(result.error);
+                    }
+                    if (!problem.isEmpty()) {
+                        failures.append(QFile::decodeName(name.toByteArray()) +
+                                        QStringLiteral(": ") + problem);
+                        const QByteArray path =
+                            folder.path.toByteArray() + '/' + name.toByteArray();
+                        qCCritical(log, "Delete failed %s: %s", path.constData(),
+                                   qUtf8Printable(problem));
+                    }
+                    publish(done == count);
+                }
             }
         }
         QMetaObject::invokeMethod(

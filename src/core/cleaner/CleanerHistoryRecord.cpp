@@ -36,8 +36,8 @@ double CleanerHistoryRecord::referenceSeconds(const QDateTime &date)
 
 QDateTime CleanerHistoryRecord::fromReferenceSeconds(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(kReferenceEpochMs + qint64(std::llround(seconds * 1000.0)),
-                                          Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(
+        kReferenceEpochMs + qint64(std::llround(seconds * 1000.0)), Qt::UTC);
 }
 
 QByteArray CleanerHistoryRecord::toJson() const

@@ -56,7 +56,8 @@ void CleanerHistoryStore::didFinishClean(qint64 freedBytes, const QStringList &f
     m_record.lastCleanDate = m_clock.now();
     m_record.lastFreedBytes = freedBytes;
     m_record.totalFreedBytes = saturatingAdd(m_record.totalFreedBytes, freedBytes);
-    m_record.failureMessages = failures.mid(std::max<qsizetype>(0, failures.size() - CleanerHistoryRecord::failureLimit));
+    m_record.failureMessages =
+        failures.mid(std::max<qsizetype>(0, failures.size() - CleanerHistoryRecord::failureLimit));
     save();
     Q_EMIT recordChanged();
 }

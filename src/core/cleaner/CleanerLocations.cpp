@@ -91,7 +91,8 @@ QStringList CleanerLocations::parseUserDirs(const QByteArray &text, const QStrin
         if (equals <= 0 || !line.left(equals).startsWith(QLatin1String("XDG_")))
             continue;
         QString value = line.mid(equals + 1).trimmed();
-        if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) || !value.endsWith(QLatin1Char('"')))
+        if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) ||
+            !value.endsWith(QLatin1Char('"')))
             continue;
         value = value.mid(1, value.size() - 2);
         value.replace(QLatin1String("\\\""), QLatin1String("\""));
@@ -117,15 +118,17 @@ CleanerLocations CleanerLocations::forHome(const QString &homePath,
     const QString &home = locations.home;
     locations.tempDirectory =
         realPath(absoluteOr(environment.value(QStringLiteral("TMPDIR")), QStringLiteral("/tmp")));
-    locations.cacheHome = realPath(
-        absoluteOr(environment.value(QStringLiteral("XDG_CACHE_HOME")), home + QStringLiteral("/.cache")));
+    locations.cacheHome = realPath(absoluteOr(environment.value(QStringLiteral("XDG_CACHE_HOME")),
+                                              home + QStringLiteral("/.cache")));
     locations.stateHome = realPath(absoluteOr(environment.value(QStringLiteral("XDG_STATE_HOME")),
                                               home + QStringLiteral("/.local/state")));
     locations.sharedTempDirectory = realPath(QStringLiteral("/var/tmp"));
-    for (const QString &name : {QStringLiteral("pip"), QStringLiteral("go-build"), QStringLiteral("yarn")})
+    for (const QString &name :
+         {QStringLiteral("pip"), QStringLiteral("go-build"), QStringLiteral("yarn")})
         locations.devCacheRoots.append(realPath(locations.cacheHome + QLatin1Char('/') + name));
-    for (const QString &relative : {QStringLiteral(".npm/_cacache"), QStringLiteral(".cargo/registry/cache"),
-                                    QStringLiteral(".gradle/caches")})
+    for (const QString &relative :
+         {QStringLiteral(".npm/_cacache"), QStringLiteral(".cargo/registry/cache"),
+          QStringLiteral(".gradle/caches")})
         locations.devCacheRoots.append(realPath(home + QLatin1Char('/') + relative));
 
     const QString configHome = absoluteOr(environment.value(QStringLiteral("XDG_CONFIG_HOME")),
@@ -150,12 +153,14 @@ CleanerLocations CleanerLocations::current()
 {
     QHash<QString, QString> environment;
     const QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {QStringLiteral("TMPDIR"), QStringLiteral("XDG_CACHE_HOME"),
-                                QStringLiteral("XDG_STATE_HOME"), QStringLiteral("XDG_CONFIG_HOME")})
+    for (const QString &name :
+         {QStringLiteral("TMPDIR"), QStringLiteral("XDG_CACHE_HOME"),
+          QStringLiteral("XDG_STATE_HOME"), QStringLiteral("XDG_CONFIG_HOME")})
         environment.insert(name, process.value(name));
     QString home = process.value(QStringLiteral("HOME"));
     if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
-        if (const passwd *entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_dir != nullptr)
+        if (const passwd *entry = ::getpwuid(::geteuid());
+            entry != nullptr && entry->pw_dir != nullptr)
             home = QFile::decodeName(entry->pw_dir);
     }
     if (home.isEmpty())

@@ -39,7 +39,8 @@ struct CleanerLocations
      * XDG_CONFIG_HOME). Each path is made absolute and its existing part resolved to its real
      * path; `user-dirs.dirs` is read from the config home. Reads the disk: not on the UI thread.
      */
-    static CleanerLocations forHome(const QString &home, const QHash<QString, QString> &environment);
+    static CleanerLocations forHome(const QString &home,
+                                    const QHash<QString, QString> &environment);
     /** The current user's locations from the process environment and the passwd home. */
     static CleanerLocations current();
 

@@ -29,8 +29,14 @@ struct CleanerPhase
         return {Kind::preview, 0, std::move(results), 0, {}};
     }
     static CleanerPhase cleaning(double progress) { return {Kind::cleaning, progress, {}, 0, {}}; }
-    static CleanerPhase completed(qint64 freedBytes) { return {Kind::completed, 0, {}, freedBytes, {}}; }
-    static CleanerPhase failed(QString message) { return {Kind::failed, 0, {}, 0, std::move(message)}; }
+    static CleanerPhase completed(qint64 freedBytes)
+    {
+        return {Kind::completed, 0, {}, freedBytes, {}};
+    }
+    static CleanerPhase failed(QString message)
+    {
+        return {Kind::failed, 0, {}, 0, std::move(message)};
+    }
 
     bool operator==(const CleanerPhase &) const = default;
 };

@@ -1,6 +1,6 @@
 #include "core/cleaner/CleanerScanner.h"
 
-#include <QRandomGenerator>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,18 +12,6 @@ namespace norv {
 namespace {
 
 constexpr int kCustomRootDepth = 14;
-
-QUuid newItemId()
-{
-    // A version-4 identifier from the process's seeded generator: one system call per file
-    // would cost more than the rest of the file's handling.
-    QRandomGenerator *random = QRandomGenerator::global();
-    const quint64 high = random->generate64();
-    const quint64 low = random->generate64();
-    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
-                 uchar(((low >> 56) & 0x3f) | 0x80), uchar(low >> 48), uchar(low >> 40),
-                 uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
-}
 
 bool isLogFolderName(QByteArrayView name)
 {
@@ -40,7 +28,7 @@ struct WalkContext
     const std::atomic_bool *cancelled;
     uint owner;
     qint64 cutoffSeconds; // files modified after this are too young; INT64_MAX for no limit
-    QList<CleanerItem> &out;
+    CleanerItemList &out;
 };
 
 void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int depth,
@@ -52,6 +40,9 @@ void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int 
         return;
     }
     const qsizetype pathLength = path.size();
+    // The folder part of every file here is judged once, when the first candidate turns up;
+    // each file then costs only the checks that involve its own name.
+    std::optional<SafetyValidator::FolderVerdict> folderVerdict;
     while (const dirent *entry = ::readdir(directory)) {
         if (context.cancelled != nullptr && context.cancelled->load(std::memory_order_relaxed))
             break;
@@ -60,8 +51,6 @@ void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int 
             continue; // hidden, and "." / ".."
         if (depth > context.plan.maxDepth)
             break; // every entry here is too deep
-        path.truncate(pathLength);
-        path.append('/').append(name);
 
         unsigned char type = entry->d_type;
         struct stat status;
@@ -75,24 +64,26 @@ void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int 
         if (type == DT_DIR) {
             if (depth >= context.plan.maxDepth)
                 continue; // its entries would lie beyond the depth limit
-            if (context.plan.skipBrowserProfiles
-                && context.validator.judgeResolvedPath(QFile::decodeName(path), context.roots).reason
-                       == SafetyValidator::reasonBrowserProfile())
-                continue;
-            const int childFd =
-                ::openat(directoryFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (childFd < 0)
-                continue;
-            walkDirectory(context, childFd, path, depth + 1,
-                          insideLogFolder || isLogFolderName(QByteArrayView(name)));
+            path.append('/').append(name);
+            const bool pruned =
+                context.plan.skipBrowserProfiles &&
+                context.validator.judgeResolvedPath(QFile::decodeName(path), context.roots)
+                        .reason == SafetyValidator::reasonBrowserProfile();
+            const int childFd = pruned ? -1
+                                       : ::openat(directoryFd, name,
+                                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd >= 0)
+                walkDirectory(context, childFd, path, depth + 1,
+                              insideLogFolder || isLogFolderName(QByteArrayView(name)));
+            path.truncate(pathLength);
             continue;
         }
         if (type != DT_REG || !haveStatus)
             continue; // links, devices, sockets, fifos
         if (status.st_uid != context.owner)
             continue;
-        if (!CleanerScanner::passesNameFilter(context.plan.nameFilter, QByteArrayView(name),
-                                              insideLogFolder))
+        const QByteArrayView nameView(name);
+        if (!CleanerScanner::passesNameFilter(context.plan.nameFilter, nameView, insideLogFolder))
             continue;
         if (qint64(status.st_mtim.tv_sec) > context.cutoffSeconds)
             continue;
@@ -101,12 +92,15 @@ void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int 
         const FileIdentity identity{quint64(status.st_dev), quint64(status.st_ino)};
         if (!context.openFiles.empty() && context.openFiles.count(identity) != 0)
             continue;
-        if (!context.validator.judgeResolvedPath(QFile::decodeName(path), context.roots).allowed)
+        if (!folderVerdict) {
+            folderVerdict = context.validator.judgeFolder(
+                path.isEmpty() ? QStringLiteral("/") : QFile::decodeName(path), context.roots);
+        }
+        if (!context.validator.allowsFile(*folderVerdict, nameView))
             continue;
-        context.out.append(CleanerItem{newItemId(), path, context.category, qint64(status.st_size),
-                                       identity.device, identity.inode});
+        context.out.append(QByteArrayView(path), nameView, context.category, qint64(status.st_size),
+                           identity.device, identity.inode);
     }
-    path.truncate(pathLength);
     ::closedir(directory);
 }
 
@@ -116,8 +110,7 @@ CleanerScanner::CleanerScanner(CleanerLocations locations, SafetyValidator valid
     : m_locations(std::move(locations))
     , m_validator(std::move(validator))
     , m_owner(owner)
-{
-}
+{}
 
 QList<CleanerScanPlan> CleanerScanner::plans(CleanerCategory category,
                                              const QStringList &customRoots) const
@@ -159,8 +152,8 @@ bool CleanerScanner::passesNameFilter(CleanerScanPlan::NameFilter filter, QByteA
     case CleanerScanPlan::NameFilter::installerPackages:
         return name.endsWith(".deb") || name.endsWith(".rpm");
     case CleanerScanPlan::NameFilter::logFiles: {
-        if (insideLogFolder || name.endsWith(".log") || name.endsWith(".log.gz")
-            || name.endsWith(".log.old"))
+        if (insideLogFolder || name.endsWith(".log") || name.endsWith(".log.gz") ||
+            name.endsWith(".log.old"))
             return true;
         // Rotated logs: "x.log.1", "x.log.12".
         qsizetype end = name.size();
@@ -175,12 +168,12 @@ bool CleanerScanner::passesNameFilter(CleanerScanPlan::NameFilter filter, QByteA
     return false;
 }
 
-QList<CleanerItem> CleanerScanner::scanCategory(CleanerCategory category, const QStringList &roots,
-                                                const QStringList &customRoots, const QDateTime &now,
-                                                const FileIdentitySet &openFiles,
-                                                const std::atomic_bool *cancelled) const
+CleanerItemList CleanerScanner::scanCategory(CleanerCategory category, const QStringList &roots,
+                                             const QStringList &customRoots, const QDateTime &now,
+                                             const FileIdentitySet &openFiles,
+                                             const std::atomic_bool *cancelled) const
 {
-    QList<CleanerItem> items;
+    CleanerItemList items;
     for (const CleanerScanPlan &plan : plans(category, customRoots)) {
         if (cancelled != nullptr && cancelled->load())
             break;
@@ -192,7 +185,7 @@ QList<CleanerItem> CleanerScanner::scanCategory(CleanerCategory category, const 
 void CleanerScanner::enumerate(const CleanerScanPlan &plan, CleanerCategory category,
                                const QStringList &roots, const QDateTime &now,
                                const FileIdentitySet &openFiles, const std::atomic_bool *cancelled,
-                               QList<CleanerItem> &out) const
+                               CleanerItemList &out) const
 {
     const QString root = SafetyValidator::standardized(plan.root);
     if (root.isEmpty() || !root.startsWith(QLatin1Char('/')))
@@ -210,7 +203,7 @@ void CleanerScanner::enumerate(const CleanerScanPlan &plan, CleanerCategory cate
     const qint64 cutoff = plan.minAgeDays > 0
                               ? now.toSecsSinceEpoch() - qint64(plan.minAgeDays) * 86400
                               : std::numeric_limits<qint64>::max();
-    WalkContext context{plan,      category, roots, m_validator, openFiles,
+    WalkContext context{plan,      category, roots,  m_validator, openFiles,
                         cancelled, m_owner,  cutoff, out};
     walkDirectory(context, rootFd, path, 1, false);
 }

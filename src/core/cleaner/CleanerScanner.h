@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/cleaner/CleanerCategory.h"
-#include "core/cleaner/CleanerItem.h"
+#include "core/cleaner/CleanerItemList.h"
 #include "core/cleaner/CleanerLocations.h"
 #include "core/cleaner/OpenFilesSource.h"
 #include "core/cleaner/SafetyValidator.h"
@@ -42,7 +42,8 @@ struct CleanerScanPlan
  * with O_NOFOLLOW from a root that is its own real path, so no symbolic link is ever followed and
  * every path it builds is already resolved. It skips hidden entries, prunes by depth (and browser
  * profiles where the plan says so) and lists only regular, non-empty files owned by `owner` that
- * no process holds open and that the validator allows. Pure work on its arguments: any thread.
+ * no process holds open and that the validator allows (each folder judged once, each file then
+ * by its name). Pure work on its arguments: any thread.
  */
 class CleanerScanner
 {
@@ -57,15 +58,15 @@ public:
      * the validator is asked with (the allowlist, then the custom roots); `now` fixes the age
      * cut-off. Stops early, returning what it has, once `cancelled` is set.
      */
-    QList<CleanerItem> scanCategory(CleanerCategory category, const QStringList &roots,
-                                    const QStringList &customRoots, const QDateTime &now,
-                                    const FileIdentitySet &openFiles,
-                                    const std::atomic_bool *cancelled = nullptr) const;
+    CleanerItemList scanCategory(CleanerCategory category, const QStringList &roots,
+                                 const QStringList &customRoots, const QDateTime &now,
+                                 const FileIdentitySet &openFiles,
+                                 const std::atomic_bool *cancelled = nullptr) const;
 
     /** One root. Appends to `out`. */
     void enumerate(const CleanerScanPlan &plan, CleanerCategory category, const QStringList &roots,
                    const QDateTime &now, const FileIdentitySet &openFiles,
-                   const std::atomic_bool *cancelled, QList<CleanerItem> &out) const;
+                   const std::atomic_bool *cancelled, CleanerItemList &out) const;
 
     /** Whether a file name passes a plan's name filter; `insideLogFolder` for logFiles. */
     static bool passesNameFilter(CleanerScanPlan::NameFilter filter, QByteArrayView name,

@@ -26,14 +26,13 @@ bool isNumber(const char *name)
 
 ProcOpenFiles::ProcOpenFiles(QString procRoot)
     : m_procRoot(std::move(procRoot))
-{
-}
+{}
 
 FileIdentitySet ProcOpenFiles::openFiles() const
 {
     FileIdentitySet result;
-    const int procFd = ::open(QFile::encodeName(m_procRoot).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int procFd =
+        ::open(QFile::encodeName(m_procRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFd < 0)
         return result;
     DIR *processes = ::fdopendir(procFd);
@@ -45,7 +44,8 @@ FileIdentitySet ProcOpenFiles::openFiles() const
         if (!isNumber(process->d_name))
             continue;
         const QByteArray fdPath = QByteArray(process->d_name) + "/fd";
-        const int fdDirFd = ::openat(procFd, fdPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fdDirFd =
+            ::openat(procFd, fdPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fdDirFd < 0)
             continue; // gone, or another user's process
         DIR *descriptors = ::fdopendir(fdDirFd);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +44,10 @@ public:
         QString resolvedParent;
     };
 
-    static QString reasonSymlink() { return QStringLiteral("Symbolic link target outside direct path"); }
+    static QString reasonSymlink()
+    {
+        return QStringLiteral("Symbolic link target outside direct path");
+    }
     static QString reasonProtectedLocation() { return QStringLiteral("Protected user location"); }
     static QString reasonBrowserProfile() { return QStringLiteral("Browser profile area"); }
     static QString reasonProtectedType() { return QStringLiteral("Protected file type"); }
@@ -75,10 +80,45 @@ public:
      */
     Verdict judgeResolvedPath(const QString &directPath, const QStringList &allowlistRoots) const;
 
+    /**
+     * What rules 2 to 7 say about the files of one folder, worked out once per folder so that
+     * each file then costs only checks that involve its own name. Made by judgeFolder().
+     */
+    struct FolderVerdict
+    {
+        /** Every file of the folder is refused: a protected folder or a browser marker in the
+         *  folder's own path, or the folder lies outside every root. */
+        bool refusesAll = true;
+        /** Some root lies below the folder: its files need the full rules. */
+        bool needsFullRules = false;
+        /** The folder's last components (UTF-8, no leading slash): long enough that every rule
+         *  match that involves a file name lies within tail + "/" + name. */
+        QByteArray tail;
+        /** The folder's standardised path, and the roots it was judged with. */
+        QString folder;
+        QStringList roots;
+    };
+
+    /**
+     * Judges the folder part of every path below `resolvedFolder`, a standardised path the
+     * caller has proven free of symbolic links (as for judgeResolvedPath()).
+     */
+    FolderVerdict judgeFolder(const QString &resolvedFolder,
+                              const QStringList &allowlistRoots) const;
+
+    /**
+     * Whether rules 2 to 7 allow the file `name` (one component, the file system's bytes) of a
+     * judged folder: always the same answer as judgeResolvedPath(folder + "/" + name).allowed.
+     * Pure and cheap for ASCII names; other names take the full rules.
+     */
+    bool allowsFile(const FolderVerdict &folder, QByteArrayView name) const;
+
     /** "." and ".." segments and repeated or trailing slashes removed; links not followed. */
     static QString standardized(const QString &path);
 
 private:
+    bool hasProtectedRun(QStringView direct) const;
+
     struct Tables;
     std::shared_ptr<const Tables> m_tables;
 };

@@ -6,6 +6,7 @@
 #include "core/common/L10n.h"
 #include "ui/common/Icons.h"
 #include "ui/common/NorvTheme.h"
+#include "ui/common/ScreenParts.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -25,30 +26,8 @@ namespace {
 
 const QColor kSuccessGreen(0x34, 0xc7, 0x59);
 
-QLabel *caption(const QString &text, QWidget *parent, double scale = 0.9, bool secondary = true)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, NorvTheme::secondaryText(palette));
-        label->setPalette(palette);
-    }
-    label->setWordWrap(true);
-    return label;
-}
-
-QFrame *card(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, NorvTheme::cardBackground(palette));
-    frame->setPalette(palette);
-    return frame;
-}
+using ScreenParts::caption;
+using ScreenParts::card;
 
 // The rows are rebuilt from inside their own buttons' signals (a checkbox's toggle changes the
 // results, a remove button changes the folders), so they are retired later, never deleted there.
@@ -93,8 +72,8 @@ private:
 
 } // namespace
 
-CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history,
-                         const QLocale &locale, QWidget *parent)
+CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history, const QLocale &locale,
+                         QWidget *parent)
     : QWidget(parent)
     , m_engine(engine)
     , m_history(history)
@@ -105,13 +84,16 @@ CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history,
         QFileDialog dialog(owner);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, L10n::tr(QStringLiteral("cleaner.custom.add"), m_locale));
+        dialog.setLabelText(QFileDialog::Accept,
+                            L10n::tr(QStringLiteral("cleaner.custom.add"), m_locale));
         dialog.setWindowTitle(L10n::tr(QStringLiteral("cleaner.custom.add"), m_locale));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();
     };
-    const auto tr = [this](const char *key) { return L10n::tr(QString::fromLatin1(key), m_locale); };
+    const auto tr = [this](const char *key) {
+        return L10n::tr(QString::fromLatin1(key), m_locale);
+    };
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -125,12 +107,7 @@ CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history,
     column->setSpacing(14);
 
     // 1. Header.
-    auto *title = new QLabel(tr("cleaner.title"), page);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    column->addWidget(title);
+    column->addWidget(ScreenParts::title(tr("cleaner.title"), page));
     column->addWidget(caption(tr("cleaner.subtitle"), page, 1.0));
 
     // 2. Summary row.
@@ -302,7 +279,8 @@ void CleanerView::rebuildCustomRoots()
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *icon = new QLabel(row);
-        icon->setPixmap(Icons::tinted(QStringLiteral("folder"), NorvTheme::sidebarSelection(), 16).pixmap(16, 16));
+        icon->setPixmap(Icons::tinted(QStringLiteral("folder"), NorvTheme::sidebarSelection(), 16)
+                            .pixmap(16, 16));
         layout->addWidget(icon);
         auto *path = new ElidedLabel(roots.at(i), row);
         QFont font = path->font();
@@ -311,7 +289,8 @@ void CleanerView::rebuildCustomRoots()
         layout->addWidget(path, 1);
         auto *remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("cleanerRemoveFolder"));
-        remove->setIcon(Icons::tinted(QStringLiteral("list-remove"), palette().color(QPalette::WindowText), 16));
+        remove->setIcon(Icons::tinted(QStringLiteral("list-remove"),
+                                      palette().color(QPalette::WindowText), 16));
         remove->setText(QStringLiteral("−"));
         remove->setAutoRaise(true);
         connect(remove, &QToolButton::clicked, this, [this, i] { m_engine.removeCustomRoot(i); });
@@ -345,14 +324,15 @@ void CleanerView::rebuildCards()
         QFont headline = check->font();
         headline.setBold(true);
         check->setFont(headline);
-        check->setChecked(result != nullptr ? result->isSelected : cleaner::defaultSelected(category));
+        check->setChecked(result != nullptr ? result->isSelected
+                                            : cleaner::defaultSelected(category));
         connect(check, &QCheckBox::toggled, this,
                 [this, category](bool on) { m_engine.toggleCategory(category, on); });
         layout->addWidget(check);
         layout->addWidget(caption(L10n::tr(cleaner::summaryKey(category), m_locale), frame));
         if (result != nullptr) {
-            QLabel *counts = caption(QString::number(result->items.size()) + QStringLiteral(" · ")
-                                         + formatBytes(result->totalBytes()),
+            QLabel *counts = caption(QString::number(result->items.size()) + QStringLiteral(" · ") +
+                                         formatBytes(result->totalBytes()),
                                      frame, 0.8);
             counts->setObjectName(QStringLiteral("cleanerCardCounts"));
             layout->addWidget(counts);
@@ -371,16 +351,18 @@ void CleanerView::updateSummary()
     m_lastScanBox->setVisible(record.lastScanDate.has_value());
     if (record.lastScanDate) {
         const QDateTime local = record.lastScanDate->toLocalTime();
-        m_lastScan->setText(m_locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
-                            + m_locale.toString(local.time(), QLocale::ShortFormat));
+        m_lastScan->setText(m_locale.toString(local.date(), QStringLiteral("d MMM yyyy")) +
+                            QStringLiteral(", ") +
+                            m_locale.toString(local.time(), QLocale::ShortFormat));
     }
-    m_historyTotal->setText(L10n::tr(QStringLiteral("cleaner.history.total"), m_locale) + QStringLiteral(": ")
-                            + formatBytes(record.totalFreedBytes));
+    m_historyTotal->setText(L10n::tr(QStringLiteral("cleaner.history.total"), m_locale) +
+                            QStringLiteral(": ") + formatBytes(record.totalFreedBytes));
     m_historyLast->setVisible(record.lastCleanDate.has_value());
     if (record.lastCleanDate) {
-        m_historyLast->setText(L10n::tr(QStringLiteral("cleaner.history.last"), m_locale) + QStringLiteral(": ")
-                               + m_locale.toString(record.lastCleanDate->toLocalTime(), QLocale::ShortFormat)
-                               + QStringLiteral(" · ") + formatBytes(record.lastFreedBytes));
+        m_historyLast->setText(
+            L10n::tr(QStringLiteral("cleaner.history.last"), m_locale) + QStringLiteral(": ") +
+            m_locale.toString(record.lastCleanDate->toLocalTime(), QLocale::ShortFormat) +
+            QStringLiteral(" · ") + formatBytes(record.lastFreedBytes));
     }
 }
 
@@ -410,14 +392,16 @@ void CleanerView::updateProgress()
     m_progressLabel->setVisible(scanning || cleaning);
     m_progress->setVisible(scanning || cleaning);
     if (scanning || cleaning) {
-        m_progressLabel->setText(
-            L10n::tr(scanning ? QStringLiteral("cleaner.scanning") : QStringLiteral("cleaner.cleaning"), m_locale));
+        m_progressLabel->setText(L10n::tr(scanning ? QStringLiteral("cleaner.scanning")
+                                                   : QStringLiteral("cleaner.cleaning"),
+                                          m_locale));
         m_progress->setValue(int(std::lround(std::clamp(phase.progress, 0.0, 1.0) * 1000)));
     }
     m_completed->setVisible(phase.kind == CleanerPhase::Kind::completed);
     if (phase.kind == CleanerPhase::Kind::completed)
-        m_completed->setText(QStringLiteral("✔ ") + L10n::tr(QStringLiteral("cleaner.freed"), m_locale)
-                             + QLatin1Char(' ') + formatBytes(phase.freedBytes));
+        m_completed->setText(QStringLiteral("✔ ") +
+                             L10n::tr(QStringLiteral("cleaner.freed"), m_locale) +
+                             QLatin1Char(' ') + formatBytes(phase.freedBytes));
     m_failed->setVisible(phase.kind == CleanerPhase::Kind::failed);
     m_failed->setText(phase.message);
 }
@@ -433,9 +417,9 @@ void CleanerView::confirmClean()
 {
     if (m_confirm)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, L10n::tr(QStringLiteral("cleaner.confirm.title"), m_locale),
-                                L10n::tr(QStringLiteral("cleaner.confirm.message"), m_locale),
-                                QMessageBox::NoButton, this);
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, L10n::tr(QStringLiteral("cleaner.confirm.title"), m_locale),
+        L10n::tr(QStringLiteral("cleaner.confirm.message"), m_locale), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("cleanerConfirm"));
     box->setText(L10n::tr(QStringLiteral("cleaner.confirm.title"), m_locale));
     box->setInformativeText(L10n::tr(QStringLiteral("cleaner.confirm.message"), m_locale));

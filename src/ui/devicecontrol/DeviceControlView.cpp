@@ -4,6 +4,7 @@
 #include "core/common/L10n.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "ui/common/NorvTheme.h"
+#include "ui/common/ScreenParts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,33 +17,7 @@
 
 namespace norv {
 
-namespace {
-
-QFrame *cardFrame(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, NorvTheme::cardBackground(palette));
-    frame->setPalette(palette);
-    frame->setStyleSheet(QStringLiteral("QFrame { border-radius: 10px; }"));
-    return frame;
-}
-
-QLabel *secondaryLabel(const QString &text, QWidget *parent, qreal scale = 0.9)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, NorvTheme::secondaryText(palette));
-    label->setPalette(palette);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
+namespace {} // namespace
 
 DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &locale,
                                      std::function<void()> openSettings, QWidget *parent)
@@ -63,17 +38,12 @@ DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &l
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
 
-    auto *title = new QLabel(text("device.title"), content);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    column->addWidget(title);
-    column->addWidget(secondaryLabel(text("device.subtitle"), content, 1.0));
+    column->addWidget(ScreenParts::title(text("device.title"), content, 1.8));
+    column->addWidget(ScreenParts::caption(text("device.subtitle"), content, 1.0));
 
-    auto *note = cardFrame(content);
+    auto *note = ScreenParts::card(content);
     auto *noteLayout = new QVBoxLayout(note);
-    noteLayout->addWidget(secondaryLabel(text("device.limitation"), note));
+    noteLayout->addWidget(ScreenParts::caption(text("device.limitation"), note));
     column->addWidget(note);
 
     column->addWidget(makeCard(InputLockMode::keyboard, QStringLiteral("⌨"), m_keyboard));
@@ -83,7 +53,7 @@ DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &l
     m_countdown->setObjectName(QStringLiteral("countdown"));
     column->addWidget(m_countdown);
 
-    m_banner = cardFrame(content);
+    m_banner = ScreenParts::card(content);
     m_banner->setObjectName(QStringLiteral("permissionBanner"));
     auto *bannerLayout = new QVBoxLayout(m_banner);
     m_bannerHeading = new QLabel(text("device.permission.banner"), m_banner);
@@ -98,7 +68,7 @@ DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &l
         new QLabel(QStringLiteral("• ") + text("device.permission.needInputMonitoring"), m_banner);
     bannerLayout->addWidget(m_needAccessibility);
     bannerLayout->addWidget(m_needInputMonitoring);
-    m_restartHint = secondaryLabel(text("device.permission.restartHint"), m_banner, 0.8);
+    m_restartHint = ScreenParts::caption(text("device.permission.restartHint"), m_banner, 0.8);
     bannerLayout->addWidget(m_restartHint);
     auto *bannerButtons = new QHBoxLayout;
     m_openSettings = new QPushButton(text("device.permission.openSettings"), m_banner);
@@ -123,7 +93,7 @@ DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &l
     m_failure->setPalette(red);
     column->addWidget(m_failure);
 
-    column->addWidget(secondaryLabel(text("device.emergency"), content, 1.0));
+    column->addWidget(ScreenParts::caption(text("device.emergency"), content, 1.0));
     column->addStretch();
 
     m_tick = new QTimer(this);
@@ -131,8 +101,10 @@ DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &l
     connect(m_tick, &QTimer::timeout, this, &DeviceControlView::updateCountdown);
 
     connect(&m_service, &InputLockService::stateChanged, this, &DeviceControlView::refresh);
-    connect(&m_service, &InputLockService::keyboardLockedChanged, this, &DeviceControlView::refresh);
-    connect(&m_service, &InputLockService::trackpadLockedChanged, this, &DeviceControlView::refresh);
+    connect(&m_service, &InputLockService::keyboardLockedChanged, this,
+            &DeviceControlView::refresh);
+    connect(&m_service, &InputLockService::trackpadLockedChanged, this,
+            &DeviceControlView::refresh);
     refresh();
 }
 
@@ -146,8 +118,9 @@ QString DeviceControlView::text(const char *key) const
 QWidget *DeviceControlView::makeCard(InputLockMode mode, const QString &symbol, Card &card)
 {
     const bool keyboard = mode == InputLockMode::keyboard;
-    auto *frame = cardFrame(this);
-    frame->setObjectName(keyboard ? QStringLiteral("keyboardCard") : QStringLiteral("trackpadCard"));
+    auto *frame = ScreenParts::card(this);
+    frame->setObjectName(keyboard ? QStringLiteral("keyboardCard")
+                                  : QStringLiteral("trackpadCard"));
     auto *row = new QHBoxLayout(frame);
     auto *icon = new QLabel(symbol, frame);
     QFont iconFont = icon->font();
@@ -155,13 +128,14 @@ QWidget *DeviceControlView::makeCard(InputLockMode mode, const QString &symbol, 
     icon->setFont(iconFont);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(text(keyboard ? "device.keyboard.lock" : "device.trackpad.lock"), frame);
+    auto *title =
+        new QLabel(text(keyboard ? "device.keyboard.lock" : "device.trackpad.lock"), frame);
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
     texts->addWidget(title);
-    texts->addWidget(
-        secondaryLabel(text(keyboard ? "device.keyboard.detail" : "device.trackpad.detail"), frame));
+    texts->addWidget(ScreenParts::caption(
+        text(keyboard ? "device.keyboard.detail" : "device.trackpad.detail"), frame));
     card.status = new QLabel(frame);
     QFont bold = card.status->font();
     bold.setBold(true);
@@ -188,8 +162,8 @@ QLabel *DeviceControlView::cardStatus(InputLockMode mode) const
 
 void DeviceControlView::cardPressed(InputLockMode mode)
 {
-    const bool locked = mode == InputLockMode::keyboard ? m_service.keyboardLocked()
-                                                        : m_service.trackpadLocked();
+    const bool locked =
+        mode == InputLockMode::keyboard ? m_service.keyboardLocked() : m_service.trackpadLocked();
     if (locked) {
         m_service.unlockAll();
         return;
@@ -257,8 +231,8 @@ void DeviceControlView::refresh()
             locked ? text("device.unlock")
                    : text(keyboard ? "device.keyboard.lock" : "device.trackpad.lock"));
         QPalette palette = card.button->palette();
-        palette.setColor(QPalette::Button, locked ? QColor(0xD9, 0x3B, 0x3B)
-                                                  : palette.color(QPalette::Highlight));
+        palette.setColor(QPalette::Button,
+                         locked ? QColor(0xD9, 0x3B, 0x3B) : palette.color(QPalette::Highlight));
         palette.setColor(QPalette::ButtonText, QColor(Qt::white));
         card.button->setPalette(palette);
     }
@@ -303,8 +277,8 @@ void DeviceControlView::updateCountdown()
     }
     const qint64 msecs = m_service.clock().now().msecsTo(*state.expiresAt);
     const qint64 seconds = (std::max<qint64>(msecs, 0) + 999) / 1000;
-    m_countdown->setText(L10n::format(text("device.autoUnlock.remaining"),
-                                      {formatRemaining(seconds)}, m_locale));
+    m_countdown->setText(
+        L10n::format(text("device.autoUnlock.remaining"), {formatRemaining(seconds)}, m_locale));
     m_countdown->show();
     if (isVisible() && !m_tick->isActive())
         m_tick->start();

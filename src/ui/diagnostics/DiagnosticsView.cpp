@@ -3,6 +3,7 @@
 #include "core/common/L10n.h"
 #include "core/diagnostics/DiagnosticsStore.h"
 #include "ui/common/NorvTheme.h"
+#include "ui/common/ScreenParts.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -114,24 +115,11 @@ DiagnosticsView::DiagnosticsView(Services services, const QLocale &locale, QWidg
 
 QWidget *DiagnosticsView::makeCard(const QString &title, QLabel **valueLabel)
 {
-    auto *card = new QFrame(this);
-    card->setFrameShape(QFrame::StyledPanel);
-    card->setAutoFillBackground(true);
-    QPalette cardPalette = card->palette();
-    cardPalette.setColor(QPalette::Window, NorvTheme::cardBackground(palette()));
-    card->setPalette(cardPalette);
+    QFrame *card = ScreenParts::card(this);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(14, 10, 14, 10);
-    auto *titleLabel = new QLabel(title, card);
-    QPalette titlePalette = titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, NorvTheme::secondaryText(titlePalette));
-    titleLabel->setPalette(titlePalette);
-    *valueLabel = new QLabel(card);
-    QFont valueFont = (*valueLabel)->font();
-    valueFont.setBold(true);
-    valueFont.setPointSizeF(valueFont.pointSizeF() * 1.15);
-    (*valueLabel)->setFont(valueFont);
-    cardLayout->addWidget(titleLabel);
+    cardLayout->addWidget(ScreenParts::caption(title, card, 1.0));
+    *valueLabel = ScreenParts::title(QString(), card, 1.15);
     cardLayout->addWidget(*valueLabel);
     return card;
 }

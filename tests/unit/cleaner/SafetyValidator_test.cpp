@@ -175,6 +175,68 @@ TEST_F(SafetyValidatorTest, UserFoldersOutsideTheFixedTableAreProtectedOnlyWhenC
               SafetyValidator::reasonProtectedLocation());
 }
 
+TEST_F(SafetyValidatorTest, FolderVerdictThenNameAgreesWithTheFullRules)
+{
+    // Each row is a folder and a file name in it; the per-folder judgement followed by the
+    // per-name check must give exactly the full rules' answer for folder + "/" + name, above
+    // all where a match straddles the last slash or needs more than the name.
+    struct Row
+    {
+        const char *folder;
+        QByteArray name;
+    };
+    const Row rows[] = {
+        {"H/.cache/app", "data.bin"},
+        {"H/.cache/Google", "Chrome"},             // profile marker across the slash
+        {"H/.cache/deep/folder/nameGoogle", "Chrome"},
+        {"H/.cache/Microsoft", "Edge"},
+        {"H/.cache/app", "Microsoft Edge"},
+        {"H/.cache/app", "chromium-cache"},
+        {"H/.cache/app", "operations.txt"},
+        {"H/.cache/operations", "x"},              // marker inside the folder: all refused
+        {"H/.cache/app", "Login Data"},
+        {"H/.cache/Login", "Data"},
+        {"H/.cache/app", "Cookies-journal"},
+        {"H/.cache/Library", "Mail"},              // component run across the slash
+        {"H/.cache/Library", "Mailbox"},
+        {"H/.cache/x/.local/share", "keyrings"},   // three-component run
+        {"H/.cache/.local", "share"},
+        {"H/.cache/app", "Documents"},             // a file named like a protected folder
+        {"H/.cache/Documents", "a"},
+        {"H/.cache/MyDocuments", "a"},
+        {"H/.cache/app", "Store.SQLITE"},
+        {"H/.cache/app", "x.db"},
+        {"H/.cache/app.db", "x"},                  // a suffix on the folder protects nothing
+        {"H/.cache/app", "x.db.part"},
+        {"H/.cache/app", "cert.Pem"},
+        {"H/.cache/app", "x.\xe2\x84\xaa" "ey"},   // Kelvin sign: folds to "k" in the full rules
+        {"H/.cache/app", "\xd0\x97\xd0\xb0\xd0\xb3\xd1\x80\xd1\x83\xd0\xb7\xd0\xba\xd0\xb8"}, // "Загрузки"
+        {"H/.cache/app", "bad\xff.log"},            // not UTF-8
+        {"H/Загрузки", "setup.deb"},
+        {"H/Документы/sub", "a.txt"},
+        {"H/.cacheOld", "x"},
+        {"H/.cache", "x"},
+        {"H", "projects"},                         // the file is a root itself
+        {"H", "notes.txt"},
+        {"H/projects/build", "out.o"},
+        {"H/Downloads/junk", "a"},
+        {"/", "x"},
+        {"/etc", "passwd"},
+    };
+    for (const QStringList &rootSet : {roots, QStringList{QStringLiteral("/")},
+                                       QStringList{fixture.home + QStringLiteral("/.cache/app")}}) {
+        for (const Row &row : rows) {
+            const QString folder = expand(row.folder, fixture);
+            const QString path = (folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'))
+                                 + QFile::decodeName(row.name);
+            SCOPED_TRACE(path.toStdString() + " with roots " + rootSet.join(u',').toStdString());
+            const SafetyValidator::FolderVerdict verdict = validator.judgeFolder(folder, rootSet);
+            EXPECT_EQ(validator.allowsFile(verdict, row.name),
+                      validator.judgeResolvedPath(path, rootSet).allowed);
+        }
+    }
+}
+
 TEST(CleanerLocations, ParsesUserDirsRelativeToHome)
 {
     const QString home = QStringLiteral("/home/user");

@@ -1,0 +1,45 @@
+#include "ui/common/ScreenParts.h"
+
+#include "ui/common/NorvTheme.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace norv::ScreenParts {
+
+QLabel *caption(const QString &text, QWidget *parent, double scale, bool secondary)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, NorvTheme::secondaryText(palette));
+        label->setPalette(palette);
+    }
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *title(const QString &text, QWidget *parent, double scale)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, NorvTheme::cardBackground(palette));
+    frame->setPalette(palette);
+    return frame;
+}
+
+} // namespace norv::ScreenParts

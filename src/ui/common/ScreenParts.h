@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+/** The small building blocks every screen is made of, so the screens look alike. */
+namespace norv::ScreenParts {
+
+/** A wrapping label, `scale` times the base font size; in the secondary colour unless told not. */
+QLabel *caption(const QString &text, QWidget *parent, double scale = 0.9, bool secondary = true);
+
+/** A bold title, `scale` times the base font size. */
+QLabel *title(const QString &text, QWidget *parent, double scale = 1.6);
+
+/** A panel filled with the theme's card colour. */
+QFrame *card(QWidget *parent);
+
+} // namespace norv::ScreenParts
