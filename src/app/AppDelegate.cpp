@@ -8,12 +8,12 @@
 #include "core/monitor/FanControlService.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/monitor/SystemMonitorService.h"
+#include "core/settings/AppConfiguration.h"
 #include "core/shortcuts/GlobalShortcutManager.h"
 #include "platform/linux/monitor/MemoryReclaimCoordinator.h"
 #include "platform/linux/shortcuts/HotKeyBackendFactory.h"
-#include "ui/shortcuts/NorvShortcutRouter.h"
-#include "core/settings/AppConfiguration.h"
 #include "ui/shell/MainWindowPresenter.h"
+#include "ui/shortcuts/NorvShortcutRouter.h"
 
 #include <QTimer>
 
@@ -34,9 +34,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // 3. The automatic reclaim timer.
     const MemoryReclaimSettings reclaim =
         m_config.memoryReclaimSettingsSnapshot().toReclaimSettings();
-    MemoryReclaimService::shared().syncAutoTimer(reclaim.reclaimEnabled &&
-                                                     reclaim.autoReclaimEnabled,
-                                                 reclaim.intervalMinutes);
+    MemoryReclaimService::shared().syncAutoTimer(
+        reclaim.reclaimEnabled && reclaim.autoReclaimEnabled, reclaim.intervalMinutes);
     // 4. Sampling at the configured interval.
     SystemMonitorService::shared().setUpdateInterval(m_config.monitorUpdateInterval());
     SystemMonitorService::shared().start();

@@ -30,8 +30,9 @@ struct LaunchOptions
 };
 
 /**
- * The application: takes the navigation state, the configuration and the monitor first, then owns the main
- * window, the theme, the single-instance socket and the signal bridge, and drives the delegate.
+ * The application: takes the navigation state, the configuration and the monitor first, then owns
+ * the main window, the theme, the single-instance socket and the signal bridge, and drives the
+ * delegate.
  */
 class NorvApp
 {

@@ -161,7 +161,8 @@ int runClean(const QStringList &arguments)
         out() << "Delete " << selectedFiles << " files (" << bytes(selectedBytes)
               << ") permanently? They are not moved to the Trash. [y/N] " << Qt::flush;
         char answer[16] = {};
-        if (std::fgets(answer, sizeof answer, stdin) == nullptr || (answer[0] != 'y' && answer[0] != 'Y')) {
+        if (std::fgets(answer, sizeof answer, stdin) == nullptr ||
+            (answer[0] != 'y' && answer[0] != 'Y')) {
             out() << "Cancelled.\n";
             return 1;
         }
@@ -186,8 +187,9 @@ int runClean(const QStringList &arguments)
 }
 
 namespace {
-const cli::Registrar registrar{{"clean", "Scan for and delete regenerable files (--list, --preview, --delete)",
-                                [](const QStringList &arguments) { return runClean(arguments); }}};
+const cli::Registrar registrar{
+    {"clean", "Scan for and delete regenerable files (--list, --preview, --delete)",
+     [](const QStringList &arguments) { return runClean(arguments); }}};
 } // namespace
 
 } // namespace norv
