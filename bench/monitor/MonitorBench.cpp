@@ -5,7 +5,7 @@
 //   norv_bench_monitor [--extra 500] [--samples 10000]
 //   norv_bench_monitor --inner N      (N full samples, for instruction counts under callgrind)
 
-#include "core/monitor/MonitorScheduler.h"
+#include "core/common/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/monitor/HwmonSMCClient.h"
@@ -101,7 +101,7 @@ struct Engine
     LinuxMonitorReader reader;
     std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     HwmonSMCClient smc{QStringLiteral("/"), *store};
-    SystemMonitorService monitor{reader, smc, MonitorScheduler::system()};
+    SystemMonitorService monitor{reader, smc, TimerScheduler::mainThread()};
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "app/cli/CliRegistry.h"
 #include "core/common/ByteCountFormat.h"
 #include "core/common/L10n.h"
+#include "core/common/TimerScheduler.h"
 #include "core/monitor/FanControlService.h"
-#include "core/monitor/MonitorScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/monitor/FanGuard.h"
@@ -180,7 +180,7 @@ int runMonitor(const QStringList &args)
                               QLocale::system().name().section(QLatin1Char('_'), 0, 0));
     auto store = PreferencesStore::inMemory();
     HwmonSMCClient smc(root, *store);
-    SystemMonitorService monitor(reader, smc, MonitorScheduler::system());
+    SystemMonitorService monitor(reader, smc, TimerScheduler::mainThread());
     // The process table needs a first reading too, so the printed percentages are measured.
     monitor.readTopProcesses(0);
     const unsigned long waitMs =
@@ -226,7 +226,7 @@ int runFans(const QStringList &args)
     HwmonSMCClient smc(root, PreferencesStore::standard(), &guard);
     const bool changes =
         args.contains(QStringLiteral("--manual")) || args.contains(QStringLiteral("--auto"));
-    FanControlService fans(smc, PreferencesStore::standard(), MonitorScheduler::system(),
+    FanControlService fans(smc, PreferencesStore::standard(), TimerScheduler::mainThread(),
                            changes ? FanControlService::Recovery::giveBackAbandonedFans
                                    : FanControlService::Recovery::leaveFansAlone);
     int status = 0;

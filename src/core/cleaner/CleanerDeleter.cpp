@@ -89,12 +89,8 @@ CleanerDeleter::Result CleanerDeleter::remove(const CleanerItem &item)
     return removeIn(QByteArrayView(path).first(slash), name.constData(), item.device, item.inode);
 }
 
-CleanerDeleter::Result CleanerDeleter::removeIn(QByteArrayView folder, const char *name,
-                                                quint64 device, quint64 inode)
+CleanerDeleter::Result CleanerDeleter::enterFolder(QByteArrayView folder)
 {
-    const QByteArrayView nameView(name);
-    if (nameView.isEmpty() || nameView == "." || nameView == ".." || nameView.contains('/'))
-        return {Outcome::failed, EINVAL};
     if (m_cachedFd < 0 || QByteArrayView(m_cachedParent) != (folder.isEmpty() ? "/" : folder)) {
         closeCached();
         const QByteArray parent = folder.isEmpty() ? QByteArray("/") : folder.toByteArray();
@@ -107,6 +103,19 @@ CleanerDeleter::Result CleanerDeleter::removeIn(QByteArrayView folder, const cha
         m_cachedFd = fd;
         m_cachedParent = parent;
     }
+
+    return {Outcome::entered, 0};
+}
+
+CleanerDeleter::Result CleanerDeleter::removeIn(QByteArrayView folder, const char *name,
+                                                quint64 device, quint64 inode)
+{
+    const QByteArrayView nameView(name);
+    if (nameView.isEmpty() || nameView == "." || nameView == ".." || nameView.contains('/'))
+        return {Outcome::failed, EINVAL};
+    const Result entered = enterFolder(folder);
+    if (entered.outcome != Outcome::entered)
+        return entered;
 
     struct stat status;
     if (::fstatat(m_cachedFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)

@@ -26,7 +26,9 @@ public:
         /** The path now leads to another file, a non-file, or passes through a link. */
         changed,
         /** The system refused; `error` holds errno. */
-        failed
+        failed,
+        /** enterFolder only: the folder is open, and no link was followed to reach it. */
+        entered
     };
 
     struct Result
@@ -47,6 +49,13 @@ public:
      * open it once.
      */
     Result removeIn(QByteArrayView folder, const char *name, quint64 device, quint64 inode);
+
+    /**
+     * Opens `folder` (an absolute path; "" for "/") for the following removeIn calls, with no
+     * link followed. `changed` means a link or a non-folder is now on the path; `failed` holds
+     * errno. Calling removeIn for the same folder afterwards reuses the descriptor.
+     */
+    Result enterFolder(QByteArrayView folder);
 
     /** Forces the component walk instead of openat2 (to test the fallback). */
     void setUseOpenat2(bool use) { m_useOpenat2 = use; }

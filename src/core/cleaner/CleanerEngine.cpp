@@ -261,11 +261,16 @@ void CleanerEngine::cleanSelected()
             for (qsizetype f = 0; f < items.folderCount() && !stop->load(); ++f) {
                 const CleanerItemList::Folder folder = items.folder(f);
                 // The validator again, with every rule: the folder once (its real path must
-                // still be its path), then each file by its name.
+                // still be its path), then each file by its name. Opening the folder with no
+                // link followed proves the path is still real in one call; only when that
+                // fails does the full resolution decide whether a link now stands in the way
+                // (skipped quietly) or something else changed (reported per file).
                 const QString folderPath = folder.path.isEmpty()
                                                ? QStringLiteral("/")
                                                : QFile::decodeName(folder.path.toByteArray());
-                const bool folderDirect = CleanerLocations::realPath(folderPath) == folderPath;
+                const bool folderDirect =
+                    deleter.enterFolder(folder.path).outcome != CleanerDeleter::Outcome::changed ||
+                    CleanerLocations::realPath(folderPath) == folderPath;
                 const SafetyValidator::FolderVerdict verdict =
                     validator.judgeFolder(folderPath, roots);
                 for (qsizetype i = folder.first; i < folder.end && !stop->load(); ++i) {

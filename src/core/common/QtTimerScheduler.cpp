@@ -8,7 +8,9 @@ namespace norv {
 
 QtTimerScheduler::QtTimerScheduler(QObject *parent)
     : QObject(parent)
-{}
+{
+    m_elapsed.start();
+}
 
 QtTimerScheduler::~QtTimerScheduler()
 {
@@ -78,6 +80,11 @@ void QtTimerScheduler::cancel(TimerId id)
     it->second.timer->stop();
     it->second.timer->deleteLater();
     m_entries.erase(it);
+}
+
+std::chrono::milliseconds QtTimerScheduler::monotonicNow() const
+{
+    return std::chrono::milliseconds(m_elapsed.elapsed());
 }
 
 TimerScheduler &TimerScheduler::mainThread()

@@ -2,6 +2,7 @@
 
 #include "core/common/TimerScheduler.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <chrono>
@@ -25,6 +26,7 @@ public:
     TimerId scheduleRepeating(std::chrono::milliseconds interval,
                               std::function<void()> action) override;
     void cancel(TimerId id) override;
+    std::chrono::milliseconds monotonicNow() const override;
 
     /** The part of `remaining` that one QTimer step waits: at most INT_MAX ms, never negative. */
     static int stepMilliseconds(std::chrono::milliseconds remaining);
@@ -40,6 +42,7 @@ private:
     TimerId add(std::chrono::milliseconds delay, bool repeating, std::function<void()> action);
     void fire(TimerId id);
 
+    QElapsedTimer m_elapsed;
     TimerId m_nextId = 1;
     std::map<TimerId, Entry> m_entries;
 };

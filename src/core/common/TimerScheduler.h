@@ -26,8 +26,10 @@ public:
                                       std::function<void()> action) = 0;
     /** Unknown or finished ids are ignored. */
     virtual void cancel(TimerId id) = 0;
+    /** Time on a monotonic clock with an arbitrary origin, for measuring intervals. */
+    virtual std::chrono::milliseconds monotonicNow() const = 0;
 
-    /** QTimer-based timers of the main thread's event loop. */
+    /** QTimer-based timers of the main thread's event loop, QElapsedTimer for monotonicNow(). */
     static TimerScheduler &mainThread();
 };
 

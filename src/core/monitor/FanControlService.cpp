@@ -2,7 +2,6 @@
 
 #include "core/diagnostics/NorvLogger.h"
 #include "core/monitor/AppleSMCClient.h"
-#include "core/monitor/MonitorScheduler.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QPointer>
@@ -12,7 +11,7 @@
 namespace norv {
 
 FanControlService::FanControlService(AppleSMCClient &smc, PreferencesStore &store,
-                                     MonitorScheduler &scheduler, Recovery recovery,
+                                     TimerScheduler &scheduler, Recovery recovery,
                                      QObject *parent)
     : QObject(parent)
     , m_smc(smc)
@@ -99,7 +98,7 @@ void FanControlService::startRefreshing(double intervalSeconds)
 {
     m_refreshTimer.reset();
     QPointer<FanControlService> self(this);
-    m_refreshTimer = m_scheduler.repeat(intervalSeconds, [self] {
+    m_refreshTimer = ScopedTimer::repeating(m_scheduler, intervalSeconds, [self] {
         if (self)
             self->reload();
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/ScopedTimer.h"
+#include "core/common/TimerScheduler.h"
 #include "core/monitor/FanSnapshot.h"
 
 #include <QList>
@@ -11,9 +13,7 @@
 namespace norv {
 
 class AppleSMCClient;
-class MonitorScheduler;
 class PreferencesStore;
-class ScheduledTimer;
 
 /**
  * Lists the fans with their speeds, forces a fan to a target speed and gives fans back to the
@@ -38,7 +38,7 @@ public:
 
     /** `leaveFansAlone` is for a second, read-only process (the terminal listing) that must not
      *  take fans from a running Norv. */
-    FanControlService(AppleSMCClient &smc, PreferencesStore &store, MonitorScheduler &scheduler,
+    FanControlService(AppleSMCClient &smc, PreferencesStore &store, TimerScheduler &scheduler,
                       Recovery recovery = Recovery::giveBackAbandonedFans,
                       QObject *parent = nullptr);
     ~FanControlService() override;
@@ -56,7 +56,7 @@ public:
     void reload();
     void startRefreshing(double intervalSeconds);
     void stopRefreshing();
-    bool isRefreshing() const { return m_refreshTimer != nullptr; }
+    bool isRefreshing() const { return m_refreshTimer.isActive(); }
 
     /**
      * Enabled: clamps the speed to the fan's range, writes it and stores flag and speed; false
@@ -79,12 +79,12 @@ private:
 
     AppleSMCClient &m_smc;
     PreferencesStore &m_store;
-    MonitorScheduler &m_scheduler;
+    TimerScheduler &m_scheduler;
     QList<FanSnapshot> m_fans;
     bool m_hasFans = false;
     std::optional<QString> m_unavailableReasonKey;
     bool m_smcAvailable = false;
-    std::unique_ptr<ScheduledTimer> m_refreshTimer;
+    ScopedTimer m_refreshTimer;
 };
 
 } // namespace norv

@@ -2,14 +2,13 @@
 
 #include "core/common/Clock.h"
 #include "core/monitor/MemoryReclaimExecutor.h"
-#include "core/monitor/MonitorScheduler.h"
 
 #include <QPointer>
 
 namespace norv {
 
 MemoryReclaimService::MemoryReclaimService(MemoryReclaimExecutor &executor, MemorySampler sampler,
-                                           MonitorScheduler &scheduler, const Clock &clock,
+                                           TimerScheduler &scheduler, const Clock &clock,
                                            QObject *parent)
     : QObject(parent)
     , m_executor(executor)
@@ -48,10 +47,15 @@ void MemoryReclaimService::syncAutoTimer(bool enabled, qint64 intervalMinutes)
     if (!enabled || intervalMinutes <= 0)
         return;
     QPointer<MemoryReclaimService> self(this);
-    m_autoTimer = m_scheduler.repeat(double(intervalMinutes) * 60.0, [self] {
+    m_autoTimer = ScopedTimer::repeating(m_scheduler, double(intervalMinutes) * 60.0, [self] {
         if (self)
             self->startReclaim(false, false, std::nullopt, {});
     });
+}
+
+double MemoryReclaimService::monotonicSeconds() const
+{
+    return double(m_scheduler.monotonicNow().count()) / 1000.0;
 }
 
 void MemoryReclaimService::evaluateThreshold(const MemorySnapshot &memory)
@@ -61,8 +65,8 @@ void MemoryReclaimService::evaluateThreshold(const MemorySnapshot &memory)
         return;
     if (!MemoryReclaimPolicy::overThreshold(s, memory))
         return;
-    if (m_lastThresholdReclaimTime && m_scheduler.monotonicSeconds() - *m_lastThresholdReclaimTime <
-                                          minSpacingBetweenAutoReclaims)
+    if (m_lastThresholdReclaimTime &&
+        monotonicSeconds() - *m_lastThresholdReclaimTime < minSpacingBetweenAutoReclaims)
         return;
     startReclaim(true, false, memory, {});
 }
@@ -115,7 +119,7 @@ bool MemoryReclaimService::startReclaim(bool force, bool triggeredByUser,
         self->m_lastResult = result;
         if (!triggeredByUser) {
             self->m_lastAutomaticReclaimDate = result.timestamp;
-            self->m_lastThresholdReclaimTime = self->m_scheduler.monotonicSeconds();
+            self->m_lastThresholdReclaimTime = self->monotonicSeconds();
         }
         emit self->lastResultChanged();
         if (self->m_onReclaimFinished)

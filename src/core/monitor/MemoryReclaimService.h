@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/ScopedTimer.h"
+#include "core/common/TimerScheduler.h"
 #include "core/monitor/MemoryReclaimPolicy.h"
 
 #include <QObject>
@@ -12,8 +14,6 @@ namespace norv {
 
 class Clock;
 class MemoryReclaimExecutor;
-class MonitorScheduler;
-class ScheduledTimer;
 
 /**
  * Frees memory on demand, on a repeating timer, or when a monitor sample crosses the threshold
@@ -39,7 +39,7 @@ public:
     static constexpr double minSpacingBetweenAutoReclaims = 60.0;
 
     MemoryReclaimService(MemoryReclaimExecutor &executor, MemorySampler sampler,
-                         MonitorScheduler &scheduler, const Clock &clock,
+                         TimerScheduler &scheduler, const Clock &clock,
                          QObject *parent = nullptr);
     ~MemoryReclaimService() override;
 
@@ -65,7 +65,7 @@ public:
     /** Drops the repeating timer; with `enabled` and a positive interval schedules a new one
      *  whose ticks start a non-forced automatic reclaim. */
     void syncAutoTimer(bool enabled, qint64 intervalMinutes);
-    bool hasAutoTimer() const { return m_autoTimer != nullptr; }
+    bool hasAutoTimer() const { return m_autoTimer.isActive(); }
 
     /** After every monitor sample: starts a forced automatic reclaim when the settings allow it,
      *  the figures are over threshold and the last automatic reclaim ended 60 s ago or more. */
@@ -81,6 +81,8 @@ signals:
     void lastResultChanged();
 
 private:
+    /** The scheduler's monotonic time in seconds. */
+    double monotonicSeconds() const;
     /** Returns false when the reclaim did not start (then `done` is not called). */
     bool startReclaim(bool force, bool triggeredByUser, std::optional<MemorySnapshot> snapshot,
                       std::function<void()> done);
@@ -88,7 +90,7 @@ private:
 
     MemoryReclaimExecutor &m_executor;
     MemorySampler m_sampler;
-    MonitorScheduler &m_scheduler;
+    TimerScheduler &m_scheduler;
     const Clock &m_clock;
     SettingsProvider m_settingsProvider;
     FinishHandler m_onReclaimFinished;
@@ -97,7 +99,7 @@ private:
     std::optional<QDateTime> m_lastAutomaticReclaimDate;
     /** Monotonic seconds at the end of the last automatic reclaim. */
     std::optional<double> m_lastThresholdReclaimTime;
-    std::unique_ptr<ScheduledTimer> m_autoTimer;
+    ScopedTimer m_autoTimer;
 };
 
 } // namespace norv

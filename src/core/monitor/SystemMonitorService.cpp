@@ -1,7 +1,6 @@
 #include "core/monitor/SystemMonitorService.h"
 
 #include "core/monitor/AppleSMCClient.h"
-#include "core/monitor/MonitorScheduler.h"
 #include "core/monitor/ProcessNameResolver.h"
 
 #include <QPointer>
@@ -11,7 +10,7 @@
 namespace norv {
 
 SystemMonitorService::SystemMonitorService(MonitorReader &reader, AppleSMCClient &smc,
-                                           MonitorScheduler &scheduler, SampleHandler afterSample,
+                                           TimerScheduler &scheduler, SampleHandler afterSample,
                                            QObject *parent)
     : QObject(parent)
     , m_reader(reader)
@@ -37,7 +36,7 @@ void SystemMonitorService::start()
     m_timer.reset();
     // A guard object lets a tick that outlives the service do nothing.
     QPointer<SystemMonitorService> self(this);
-    m_timer = m_scheduler.repeat(m_updateInterval > 0 ? m_updateInterval : 2.0, [self] {
+    m_timer = ScopedTimer::repeating(m_scheduler, m_updateInterval > 0 ? m_updateInterval : 2.0, [self] {
         if (self)
             self->refresh();
     });
@@ -47,7 +46,7 @@ void SystemMonitorService::start()
 
 void SystemMonitorService::stop()
 {
-    if (!m_timer)
+    if (!m_timer.isActive())
         return;
     m_timer.reset();
     emit runningChanged();
@@ -168,7 +167,7 @@ NetworkSnapshot SystemMonitorService::sampleNetwork()
     NetworkSnapshot network;
     network.interfaceName =
         reading->interfaceName.isEmpty() ? QStringLiteral("\u2014") : reading->interfaceName;
-    const double now = m_scheduler.monotonicSeconds();
+    const double now = double(m_scheduler.monotonicNow().count()) / 1000.0;
     if (m_lastNetworkBytes && m_lastNetworkTime && now - *m_lastNetworkTime > 0) {
         const double seconds = now - *m_lastNetworkTime;
         // Totals shrink when an interface disappears or a driver resets its counters; that
@@ -223,7 +222,7 @@ QList<ProcessUsage> SystemMonitorService::readTopProcesses(int limit)
     if (!m_reader.readProcessTimes(m_processBuffer))
         return result;
 
-    const double now = m_scheduler.monotonicSeconds();
+    const double now = double(m_scheduler.monotonicNow().count()) / 1000.0;
     ++m_processGeneration;
     m_processOrder.clear();
     m_processOrder.reserve(m_processBuffer.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/ScopedTimer.h"
+#include "core/common/TimerScheduler.h"
 #include "core/monitor/MonitorReader.h"
 #include "core/monitor/SystemMonitorModels.h"
 
@@ -15,8 +17,6 @@
 namespace norv {
 
 class AppleSMCClient;
-class MonitorScheduler;
-class ScheduledTimer;
 
 /**
  * The single source of live machine figures. Each refresh() reads CPU, memory, the home volume,
@@ -41,7 +41,7 @@ public:
      * power and temperature are known immediately (CPU figures need a second reading).
      * The collaborators must outlive the service.
      */
-    SystemMonitorService(MonitorReader &reader, AppleSMCClient &smc, MonitorScheduler &scheduler,
+    SystemMonitorService(MonitorReader &reader, AppleSMCClient &smc, TimerScheduler &scheduler,
                          SampleHandler afterSample = {}, QObject *parent = nullptr);
     ~SystemMonitorService() override;
 
@@ -50,7 +50,7 @@ public:
     static SystemMonitorService &shared();
 
     MonitorDashboard dashboard() const { return m_dashboard; }
-    bool isRunning() const { return m_timer != nullptr; }
+    bool isRunning() const { return m_timer.isActive(); }
 
     /** Seconds between samples; takes effect at the next start(). A value of 0 or less samples
      *  every 2 s rather than spinning. */
@@ -99,13 +99,13 @@ private:
 
     MonitorReader &m_reader;
     AppleSMCClient &m_smc;
-    MonitorScheduler &m_scheduler;
+    TimerScheduler &m_scheduler;
     SampleHandler m_afterSample;
     int m_processorCount = 1;
 
     MonitorDashboard m_dashboard;
     double m_updateInterval = 2.0;
-    std::unique_ptr<ScheduledTimer> m_timer;
+    ScopedTimer m_timer;
     std::optional<CpuTicks> m_lastCpuTicks;
     // Plain rings: a QList fed at the end and trimmed at the front keeps growing its capacity.
     std::deque<double> m_cpuHistory;

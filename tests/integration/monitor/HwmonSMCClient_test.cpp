@@ -88,7 +88,7 @@ TEST(HwmonSMCClient, FanServiceOnFixtureMachines)
     };
     for (const auto &c : cases) {
         auto store = PreferencesStore::inMemory();
-        norv::test::FakeScheduler scheduler;
+        norv::test::ManualScheduler scheduler;
         HwmonSMCClient client(
             norv::test::dataDir() + QStringLiteral("/monitor/") + QLatin1String(c.tree), *store);
         FanControlService fans(client, *store, scheduler);
@@ -97,7 +97,7 @@ TEST(HwmonSMCClient, FanServiceOnFixtureMachines)
     }
 
     auto store = PreferencesStore::inMemory();
-    norv::test::FakeScheduler scheduler;
+    norv::test::ManualScheduler scheduler;
     HwmonSMCClient mac(norv::test::dataDir() + QStringLiteral("/monitor/hwmon-macbook"), *store);
     FanControlService fans(mac, *store, scheduler);
     const FanSnapshot second = fans.fans().at(1);
@@ -117,7 +117,7 @@ TEST(HwmonSMCClient, ManualControlSavesTheModeAndGivesItBack)
 {
     Tree tree("hwmon-macbook");
     auto store = PreferencesStore::inMemory();
-    norv::test::FakeScheduler scheduler;
+    norv::test::ManualScheduler scheduler;
     HwmonSMCClient client(tree.dir.path(), *store);
     FanControlService fans(client, *store, scheduler);
 
@@ -169,7 +169,7 @@ TEST(HwmonSMCClient, UnwritableFileFailsLikeARefusedWrite)
                 0444),
         0);
     auto store = PreferencesStore::inMemory();
-    norv::test::FakeScheduler scheduler;
+    norv::test::ManualScheduler scheduler;
     HwmonSMCClient client(tree.dir.path(), *store);
     FanControlService fans(client, *store, scheduler);
     EXPECT_FALSE(fans.setManualControl(0, true, 3000));

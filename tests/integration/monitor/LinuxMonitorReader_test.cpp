@@ -1,4 +1,4 @@
-#include "core/monitor/MonitorScheduler.h"
+#include "core/common/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
 #include "support/TestSupport.h"
@@ -101,7 +101,7 @@ TEST(LinuxMonitorReader, ProcessTableOddCases)
 
     // Through the service: names, and the vanished process absent.
     norv::test::FakeSMC smc;
-    norv::test::FakeScheduler scheduler;
+    norv::test::ManualScheduler scheduler;
     SystemMonitorService service(reader, smc, scheduler);
     QStringList names;
     for (const ProcessUsage &p : service.readTopProcesses(10))
@@ -177,7 +177,7 @@ TEST(LinuxMonitorReader, ZswapAndSwapInUse)
     LinuxMonitorReader reader(fixture("zswap-swap"), QDir::tempPath());
     EXPECT_EQ(reader.processorCount(), 4);
     norv::test::FakeSMC smc;
-    norv::test::FakeScheduler scheduler;
+    norv::test::ManualScheduler scheduler;
     SystemMonitorService service(reader, smc, scheduler);
     const MemorySnapshot m = service.dashboard().memory;
     EXPECT_EQ(m.totalBytes, 16318432ULL * 1024);
@@ -248,15 +248,22 @@ TEST(LinuxMonitorReader, AgreesWithFreePsAndProcUptime)
     QProcess sleeper;
     sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(sleeper.waitForStarted());
+    // Other tests start and end processes meanwhile, so ps counts on both sides of our reading.
+    const auto psCount = [] {
+        return int(run(QStringLiteral("ps"), {QStringLiteral("-e"), QStringLiteral("--no-headers")})
+                       .trimmed()
+                       .split(QLatin1Char('\n'))
+                       .size());
+    };
+    const int before = psCount();
     std::vector<ProcessTimes> all;
     ASSERT_TRUE(reader.readProcessTimes(all));
-    const int psCount =
-        int(run(QStringLiteral("ps"), {QStringLiteral("-e"), QStringLiteral("--no-headers")})
-                .trimmed()
-                .split(QLatin1Char('\n'))
-                .size());
-    EXPECT_LE(std::abs(int(all.size()) - psCount), std::max(2, psCount / 50))
-        << all.size() << " vs ps " << psCount;
+    const int after = psCount();
+    const int tolerance = std::max(2, std::max(before, after) / 50);
+    EXPECT_GE(int(all.size()), std::min(before, after) - tolerance)
+        << all.size() << " vs ps " << before << ".." << after;
+    EXPECT_LE(int(all.size()), std::max(before, after) + tolerance)
+        << all.size() << " vs ps " << before << ".." << after;
 
     for (const qint64 pid : {qint64(sleeper.processId()), qint64(getppid()), qint64(1)}) {
         std::vector<ProcessTimes> again;
@@ -279,6 +286,6 @@ TEST(LinuxMonitorReader, AgreesWithFreePsAndProcUptime)
     const double procUptime =
         QString::fromLatin1(uptimeFile.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
     norv::test::FakeSMC smc;
-    SystemMonitorService service(reader, smc, MonitorScheduler::system());
+    SystemMonitorService service(reader, smc, TimerScheduler::mainThread());
     EXPECT_NEAR(service.dashboard().uptime, procUptime, 1.0);
 }

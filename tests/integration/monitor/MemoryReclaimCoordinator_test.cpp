@@ -65,8 +65,8 @@ TEST(MemoryReclaimCoordinator, ProviderReadsTheConfigurationAtEveryDecision)
 {
     Rig rig;
     norv::test::FakeExecutor executor;
-    norv::test::FakeScheduler scheduler;
-    norv::test::FixedClock clock;
+    norv::test::ManualScheduler scheduler;
+    norv::test::ManualClock clock{QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};
     MemoryReclaimService service(executor, {[] {}, [] { return MemorySnapshot{}; }}, scheduler,
                                  clock);
     MemoryReclaimCoordinator::install(service, rig.config);

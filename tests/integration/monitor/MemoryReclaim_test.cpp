@@ -110,8 +110,8 @@ TEST(LinuxReclaimExecutor, RunsTheToolOffTheMainThreadAndReportsItsStatus)
 TEST(LinuxReclaimExecutor, FailedToolGivesAResultWithNothingReclaimed)
 {
     LinuxReclaimExecutor executor(QStringLiteral("/bin/false"));
-    norv::test::FakeScheduler scheduler;
-    norv::test::FixedClock clock;
+    norv::test::ManualScheduler scheduler;
+    norv::test::ManualClock clock{QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};
     quint64 usedBytes = 900;
     MemoryReclaimService service(executor,
                                  {[&] { usedBytes -= 100; },

@@ -3,6 +3,7 @@
 #include "core/cleaner/CleanerLocations.h"
 #include "core/cleaner/OpenFilesSource.h"
 #include "core/common/Clock.h"
+#include "support/ManualTime.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -12,36 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 namespace norv::test {
-
-/** A clock that stays where the test puts it. */
-class ManualClock final : public Clock
-{
-public:
-    explicit ManualClock(QDateTime at = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC))
-        : m_now(std::move(at))
-    {
-    }
-    QDateTime now() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_now;
-    }
-    void set(const QDateTime &at)
-    {
-        std::lock_guard lock(m_mutex);
-        m_now = at;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QDateTime m_now;
-};
 
 /** A fixed list of open files. */
 class FixedOpenFiles final : public OpenFilesSource

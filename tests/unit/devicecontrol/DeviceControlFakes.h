@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/common/Clock.h"
 #include "core/devicecontrol/InputEventSink.h"
 #include "core/devicecontrol/InputEventTap.h"
-#include "core/common/TimerScheduler.h"
 #include "core/permissions/PermissionBackend.h"
+#include "support/ManualTime.h"
 
 #include <QStringList>
 
@@ -12,100 +11,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace norv::devicetest {
 
-/** A clock that only moves when told to. */
-class ManualClock : public Clock
-{
-public:
-    explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC))
-        : m_now(std::move(start))
-    {}
-    QDateTime now() const override { return m_now; }
-    void set(const QDateTime &at) { m_now = at; }
-
-private:
-    QDateTime m_now;
-};
-
-/**
- * Timers driven by hand: advance() moves the clock forward and fires every timer that falls due
- * on the way, in time order, with the clock set to each timer's due time.
- */
-class ManualScheduler : public TimerScheduler
-{
-public:
-    explicit ManualScheduler(ManualClock &clock)
-        : m_clock(clock)
-    {}
-
-    TimerId scheduleOnce(std::chrono::milliseconds delay, std::function<void()> action) override
-    {
-        return add(std::max(delay, std::chrono::milliseconds(0)), {}, std::move(action));
-    }
-    TimerId scheduleRepeating(std::chrono::milliseconds interval,
-                              std::function<void()> action) override
-    {
-        return add(interval, interval, std::move(action));
-    }
-    void cancel(TimerId id) override { m_timers.erase(id); }
-
-    void advance(std::chrono::milliseconds by)
-    {
-        const qint64 end = m_elapsed + by.count();
-        for (;;) {
-            auto next = m_timers.end();
-            for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-                if (it->second.due <= end && (next == m_timers.end() || it->second.due < next->second.due))
-                    next = it;
-            }
-            if (next == m_timers.end())
-                break;
-            moveTo(next->second.due);
-            const std::function<void()> action = next->second.action;
-            if (next->second.interval.count() > 0)
-                next->second.due += next->second.interval.count();
-            else
-                m_timers.erase(next);
-            action();
-        }
-        moveTo(end);
-    }
-    /** Milliseconds since the scheduler was made. */
-    qint64 elapsed() const { return m_elapsed; }
-    bool isScheduled(TimerId id) const { return m_timers.count(id) != 0; }
-    std::size_t pendingTimers() const { return m_timers.size(); }
-
-private:
-    struct Timer
-    {
-        qint64 due;
-        std::chrono::milliseconds interval;
-        std::function<void()> action;
-    };
-    TimerId add(std::chrono::milliseconds delay, std::chrono::milliseconds interval,
-                std::function<void()> action)
-    {
-        const TimerId id = m_nextId++;
-        m_timers[id] = Timer{m_elapsed + delay.count(), interval, std::move(action)};
-        return id;
-    }
-    void moveTo(qint64 at)
-    {
-        m_clock.set(m_clock.now().addMSecs(at - m_elapsed));
-        m_elapsed = at;
-    }
-
-    ManualClock &m_clock;
-    qint64 m_elapsed = 0;
-    TimerId m_nextId = 1;
-    std::map<TimerId, Timer> m_timers;
-};
+using test::ManualClock;
+using test::ManualScheduler;
 
 /** Permission answers set by the test; records what it was asked to open or prompt. */
 class FakePermissions : public PermissionBackend

@@ -36,7 +36,7 @@ struct DeviceControlRig
     std::unique_ptr<PreferencesStore> store;
     std::unique_ptr<DynamicIslandConfiguration> island;
     std::unique_ptr<AppConfiguration> config;
-    ManualClock clock;
+    ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC)};
     ManualScheduler scheduler;
     FakePermissions permissions;
     FakeCommandKey commandKey;

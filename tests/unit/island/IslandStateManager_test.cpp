@@ -31,7 +31,7 @@ struct Rig
     DynamicIslandSettingsSnapshot settings;
     double notificationDuration;
     test::FakeReduceMotionSource reduce;
-    test::ManualTimerScheduler scheduler;
+    test::ManualScheduler scheduler;
     std::unique_ptr<IslandAnimationPolicy> policy;
     std::unique_ptr<IslandStateManager> manager;
 };
@@ -295,7 +295,7 @@ TEST(IslandStateManager, EventSequencesGiveTheExpectedPhasesModesAndLog)
         int index = 0;
         for (const Step &step : scenario.steps) {
             SCOPED_TRACE(testing::Message()
-                         << "step " << index++ << " at " << rig.scheduler.now() << " ms");
+                         << "step " << index++ << " at " << rig.scheduler.elapsed() << " ms");
             step.act(rig);
             EXPECT_EQ(toString(rig.manager->phase()), toString(step.phase));
             EXPECT_EQ(toString(rig.manager->presentationMode()), toString(step.mode));
@@ -389,7 +389,7 @@ TEST(IslandStateManager, HoverDelaysFollowTheSettingsAndReduceMotionAtTheTimeThe
 
 TEST(IslandStateManager, DestroyedManagerLeavesNoTimerBehind)
 {
-    test::ManualTimerScheduler scheduler;
+    test::ManualScheduler scheduler;
     DynamicIslandSettingsSnapshot settings;
     IslandAnimationPolicy policy([&] { return settings; });
     {

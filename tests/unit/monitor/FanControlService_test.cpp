@@ -7,13 +7,14 @@
 
 using namespace norv;
 using namespace norv::test;
+using namespace std::chrono_literals;
 
 namespace {
 
 struct Rig
 {
     FakeSMC smc;
-    FakeScheduler scheduler;
+    ManualScheduler scheduler;
     std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     std::unique_ptr<FanControlService> service;
 
@@ -162,11 +163,11 @@ TEST(FanControlService, RefreshTimerReloadsAndNotifiesOnChange)
     QSignalSpy changed(&s, &FanControlService::fansChanged);
     s.startRefreshing(2.0);
     s.startRefreshing(2.0);
-    EXPECT_EQ(rig.scheduler.timerCount(), 1u);
-    rig.scheduler.advance(2.0);
+    EXPECT_EQ(rig.scheduler.pendingTimers(), 1u);
+    rig.scheduler.advance(2s);
     EXPECT_EQ(changed.size(), 0);
     rig.smc.fans[0].actual = 2500;
-    rig.scheduler.advance(2.0);
+    rig.scheduler.advance(2s);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(s.fans()[0].actualRPM, 2500);
     s.stopRefreshing();

@@ -6,6 +6,7 @@
 
 using namespace norv;
 using namespace norv::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,8 +21,8 @@ MemorySnapshot used(quint64 usedBytes, quint64 totalBytes = 100ULL << 30)
 struct Rig
 {
     FakeExecutor executor;
-    FakeScheduler scheduler;
-    FixedClock clock;
+    ManualScheduler scheduler;
+    ManualClock clock{QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};
     MemorySnapshot current = used(90ULL << 30);
     int samples = 0;
     MemoryReclaimSettings settings = MemoryReclaimService::builtInSettings();
@@ -109,7 +110,7 @@ TEST(MemoryReclaimService, ReclaimRecordsTheDropInUsedMemory)
     EXPECT_EQ(returned->usedBeforeBytes, 90ULL << 30);
     EXPECT_EQ(returned->usedAfterBytes, 70ULL << 30);
     EXPECT_TRUE(returned->triggeredByUser);
-    EXPECT_EQ(returned->timestamp, rig.clock.time);
+    EXPECT_EQ(returned->timestamp, rig.clock.now());
     EXPECT_EQ(rig.samples, 2);
     EXPECT_FALSE(rig.service.isReclaiming());
     EXPECT_EQ(busy.size(), 2);
@@ -142,7 +143,7 @@ TEST(MemoryReclaimService, MasterSwitchOffBlocksEveryPath)
     rig.service.reclaimNow(true, [&](auto r) { returned = r; });
     rig.service.evaluateThreshold(used(99ULL << 30));
     rig.service.syncAutoTimer(true, 1);
-    rig.scheduler.advance(61);
+    rig.scheduler.advance(61s);
     EXPECT_EQ(rig.executor.runs, 1);
     EXPECT_EQ(returned, previous);
     EXPECT_EQ(rig.service.lastResult(), previous);
@@ -153,23 +154,23 @@ TEST(MemoryReclaimService, ThresholdPathIsSpacedSixtySecondsFromTheLastAutomatic
     Rig rig;
     rig.service.evaluateThreshold(used(95ULL << 30));
     ASSERT_EQ(rig.executor.runs, 1);
-    rig.scheduler.advance(5);
+    rig.scheduler.advance(5s);
     rig.executor.finish(true); // the automatic reclaim ends at t = 5
     EXPECT_TRUE(rig.service.lastAutomaticReclaimDate());
 
-    rig.scheduler.advance(30);
+    rig.scheduler.advance(30s);
     rig.service.evaluateThreshold(used(95ULL << 30));
-    rig.scheduler.advance(29.9);
+    rig.scheduler.advance(29900ms);
     rig.service.evaluateThreshold(used(95ULL << 30));
     EXPECT_EQ(rig.executor.runs, 1) << "crossings within 60 s of the end start nothing";
 
-    rig.scheduler.advance(0.1);
+    rig.scheduler.advance(100ms);
     rig.service.evaluateThreshold(used(95ULL << 30));
     EXPECT_EQ(rig.executor.runs, 2);
     rig.executor.finish(true);
 
     // A user reclaim does not move the spacing.
-    rig.scheduler.advance(60);
+    rig.scheduler.advance(60s);
     rig.service.reclaimNow(true);
     rig.executor.finish(true);
     rig.service.evaluateThreshold(used(95ULL << 30));
@@ -207,15 +208,15 @@ TEST(MemoryReclaimService, AutoTimerTicksStartUnforcedReclaims)
 
     rig.service.syncAutoTimer(true, 2);
     rig.service.syncAutoTimer(true, 2);
-    EXPECT_EQ(rig.scheduler.timerCount(), 1u);
+    EXPECT_EQ(rig.scheduler.pendingTimers(), 1u);
     rig.current = used(10ULL << 30); // under threshold: the tick does nothing
-    rig.scheduler.advance(120);
+    rig.scheduler.advance(120s);
     EXPECT_EQ(rig.executor.runs, 0);
     rig.current = used(95ULL << 30);
-    rig.scheduler.advance(120);
+    rig.scheduler.advance(120s);
     EXPECT_EQ(rig.executor.runs, 1);
     rig.executor.finish(true);
 
     rig.service.syncAutoTimer(false, 0);
-    EXPECT_EQ(rig.scheduler.timerCount(), 0u);
+    EXPECT_EQ(rig.scheduler.pendingTimers(), 0u);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/common/Clock.h"
 #include "core/monitor/AppleSMCClient.h"
 #include "core/monitor/MemoryReclaimExecutor.h"
 #include "core/monitor/MonitorReader.h"
-#include "core/monitor/MonitorScheduler.h"
+#include "support/ManualTime.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -17,69 +16,6 @@
 #include <memory>
 
 namespace norv::test {
-
-/** Virtual time and timers that fire only when the test advances time. */
-class FakeScheduler final : public MonitorScheduler
-{
-public:
-    struct Entry
-    {
-        double period;
-        double next;
-        std::function<void()> tick;
-    };
-    class Handle final : public ScheduledTimer
-    {
-    public:
-        Handle(FakeScheduler &owner, int id)
-            : m_owner(owner)
-            , m_id(id)
-        {}
-        ~Handle() override { m_owner.m_timers.erase(m_id); }
-
-    private:
-        FakeScheduler &m_owner;
-        int m_id;
-    };
-
-    double monotonicSeconds() const override { return m_now; }
-    std::unique_ptr<ScheduledTimer> repeat(double seconds, std::function<void()> tick) override
-    {
-        const int id = m_nextId++;
-        m_timers[id] = Entry{seconds, m_now + seconds, std::move(tick)};
-        return std::make_unique<Handle>(*this, id);
-    }
-    /** Moves time forward, firing every timer that falls due on the way, in order. */
-    void advance(double seconds)
-    {
-        const double end = m_now + seconds;
-        for (;;) {
-            int dueId = -1;
-            double dueAt = end;
-            for (const auto &[id, entry] : m_timers) {
-                if (entry.next <= dueAt) {
-                    dueAt = entry.next;
-                    dueId = id;
-                }
-            }
-            if (dueId < 0)
-                break;
-            m_now = dueAt;
-            Entry &entry = m_timers[dueId];
-            entry.next += entry.period;
-            auto tick = entry.tick;
-            tick();
-        }
-        m_now = end;
-    }
-    std::size_t timerCount() const { return m_timers.size(); }
-    const std::map<int, Entry> &timers() const { return m_timers; }
-
-private:
-    double m_now = 1000.0;
-    int m_nextId = 1;
-    std::map<int, Entry> m_timers;
-};
 
 /** A reader whose every figure the test sets; an empty optional makes that read fail. */
 class FakeReader final : public MonitorReader
@@ -221,13 +157,6 @@ public:
         if (done)
             done(succeeded);
     }
-};
-
-class FixedClock final : public Clock
-{
-public:
-    QDateTime now() const override { return time; }
-    QDateTime time = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
 };
 
 } // namespace norv::test

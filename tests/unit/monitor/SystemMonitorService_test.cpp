@@ -7,6 +7,7 @@
 
 using namespace norv;
 using namespace norv::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -14,7 +15,7 @@ struct Rig
 {
     FakeReader reader;
     FakeSMC smc;
-    FakeScheduler scheduler;
+    ManualScheduler scheduler;
     QList<MemorySnapshot> handedOff;
     std::unique_ptr<SystemMonitorService> service;
 
@@ -186,14 +187,14 @@ TEST(SystemMonitorService, NetworkRatesAndCountersThatShrink)
     Rig rig;
     rig.reader.network = NetworkReading{QStringLiteral("eth0"), 1000, 2000};
     SystemMonitorService &s = rig.make();
-    rig.scheduler.advance(2.0);
+    rig.scheduler.advance(2s);
     rig.reader.network = NetworkReading{QStringLiteral("eth0"), 5000, 2600};
     s.refresh();
     EXPECT_DOUBLE_EQ(s.dashboard().network.bytesInPerSec, 2000.0);
     EXPECT_DOUBLE_EQ(s.dashboard().network.bytesOutPerSec, 300.0);
 
     // An interface went away: the totals drop, and that interval shows no traffic.
-    rig.scheduler.advance(2.0);
+    rig.scheduler.advance(2s);
     rig.reader.network = NetworkReading{QStringLiteral("eth0"), 3000, 3600};
     s.refresh();
     EXPECT_EQ(s.dashboard().network.bytesInPerSec, 0.0);
@@ -240,14 +241,14 @@ TEST(SystemMonitorService, ProcessListRefreshesOnEverySecondSample)
     Rig rig;
     rig.reader.processes = {FakeReader::process(10, "bash", 1, 100)};
     SystemMonitorService &s = rig.make(); // tick 1: kept empty
-    rig.scheduler.advance(2);
+    rig.scheduler.advance(2s);
     s.refresh(); // tick 2
     ASSERT_EQ(s.dashboard().topProcesses.size(), 1);
     rig.reader.processes.push_back(FakeReader::process(11, "vim", 1, 100));
-    rig.scheduler.advance(2);
+    rig.scheduler.advance(2s);
     s.refresh(); // tick 3: kept
     EXPECT_EQ(s.dashboard().topProcesses.size(), 1);
-    rig.scheduler.advance(2);
+    rig.scheduler.advance(2s);
     s.refresh(); // tick 4
     EXPECT_EQ(s.dashboard().topProcesses.size(), 2);
 }
@@ -262,11 +263,11 @@ TEST(SystemMonitorService, ProcessCpuIsMeasuredAgainstThePreviousReading)
                             FakeReader::process(3, "c", 10.0, 100)};
     EXPECT_EQ(s.readTopProcesses(10).first().cpuPercent, 0) << "first sighting";
 
-    rig.scheduler.advance(0.04);
+    rig.scheduler.advance(40ms);
     rig.reader.processes[0].userNs += 20'000'000;
     EXPECT_EQ(s.readTopProcesses(10).first().cpuPercent, 0) << "within 0.05 s";
 
-    rig.scheduler.advance(2.0);
+    rig.scheduler.advance(2s);
     rig.reader.processes[0].userNs += 1'000'000'000;   // 1 s of CPU in 2 s: 50 %
     rig.reader.processes[1].systemNs += 9'000'000'000; // more than two processors can give
     rig.reader.processes[2].userNs = 1;                // the identifier now names a new process
@@ -289,7 +290,7 @@ TEST(SystemMonitorService, ProcessesSortByCpuThenMemoryAndStopAtTheLimit)
         FakeReader::process(3, "tieA", 0, 500), FakeReader::process(4, "tieB", 0, 500),
         FakeReader::process(5, "busy", 0, 1)};
     s.readTopProcesses(10);
-    rig.scheduler.advance(1.0);
+    rig.scheduler.advance(1s);
     rig.reader.processes[4].userNs += 100'000'000;
     QList<qint32> order;
     for (const ProcessUsage &p : s.readTopProcesses(10))
@@ -361,23 +362,23 @@ TEST(SystemMonitorService, TimerStartsOncePeriodLaterAndStops)
     s.setUpdateInterval(3.0);
     s.start();
     s.start();
-    EXPECT_EQ(rig.scheduler.timerCount(), 1u);
+    EXPECT_EQ(rig.scheduler.pendingTimers(), 1u);
     EXPECT_TRUE(s.isRunning());
     EXPECT_EQ(running.size(), 1);
 
     const qsizetype samples = rig.handedOff.size();
-    rig.scheduler.advance(2.9);
+    rig.scheduler.advance(2900ms);
     EXPECT_EQ(rig.handedOff.size(), samples) << "no sample before one period";
-    rig.scheduler.advance(0.2);
+    rig.scheduler.advance(200ms);
     EXPECT_EQ(rig.handedOff.size(), samples + 1);
 
     s.setUpdateInterval(1.0); // not applied to the running timer
-    rig.scheduler.advance(2.0);
+    rig.scheduler.advance(2s);
     EXPECT_EQ(rig.handedOff.size(), samples + 1);
 
     s.stop();
     EXPECT_FALSE(s.isRunning());
-    EXPECT_EQ(rig.scheduler.timerCount(), 0u);
+    EXPECT_EQ(rig.scheduler.pendingTimers(), 0u);
     EXPECT_EQ(running.size(), 2);
 }
 

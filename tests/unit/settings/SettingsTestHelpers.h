@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/PreferencesStore.h"
+#include "support/ManualTime.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -47,17 +48,7 @@ private:
     QObject m_context;
 };
 
-/** A clock stopped at one instant. */
-class FixedClock : public Clock
-{
-public:
-    explicit FixedClock(QDateTime at)
-        : m_at(std::move(at))
-    {}
-    QDateTime now() const override { return m_at; }
-
-private:
-    QDateTime m_at;
-};
+/** Settings tests only ever read the clock: a ManualClock that is never moved. */
+using FixedClock = ManualClock;
 
 } // namespace norv::test

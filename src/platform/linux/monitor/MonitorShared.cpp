@@ -2,9 +2,9 @@
 // the services in core; the definitions live here because only this layer knows the backends.
 
 #include "core/common/Clock.h"
+#include "core/common/TimerScheduler.h"
 #include "core/monitor/FanControlService.h"
 #include "core/monitor/MemoryReclaimService.h"
-#include "core/monitor/MonitorScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/monitor/FanGuard.h"
@@ -38,7 +38,7 @@ SystemMonitorService &SystemMonitorService::shared()
     static LinuxMonitorReader reader(QStringLiteral("/"), QString(),
                                      QLocale::system().name().section(QLatin1Char('_'), 0, 0));
     static SystemMonitorService service(
-        reader, sharedSMCClient(), MonitorScheduler::system(), [](const MemorySnapshot &memory) {
+        reader, sharedSMCClient(), TimerScheduler::mainThread(), [](const MemorySnapshot &memory) {
             MemoryReclaimService::shared().evaluateThreshold(memory);
         });
     return service;
@@ -52,14 +52,14 @@ MemoryReclaimService &MemoryReclaimService::shared()
         executor,
         {[] { SystemMonitorService::shared().refresh(); },
          [] { return SystemMonitorService::shared().memorySnapshotForReclaim(); }},
-        MonitorScheduler::system(), Clock::system());
+        TimerScheduler::mainThread(), Clock::system());
     return service;
 }
 
 FanControlService &FanControlService::shared()
 {
     static FanControlService service(sharedSMCClient(), PreferencesStore::standard(),
-                                     MonitorScheduler::system());
+                                     TimerScheduler::mainThread());
     return service;
 }
 
