@@ -46,8 +46,8 @@ TimerScheduler::TimerId QtTimerScheduler::add(std::chrono::milliseconds delay, b
     timer->setSingleShot(!repeating);
     const int step = stepMilliseconds(delay);
     timer->setInterval(step);
-    m_entries[id] = Entry{timer, delay - std::chrono::milliseconds(step), repeating,
-                          std::move(action)};
+    m_entries[id] =
+        Entry{timer, delay - std::chrono::milliseconds(step), repeating, std::move(action)};
     connect(timer, &QTimer::timeout, this, [this, id] { fire(id); });
     timer->start();
     return id;

@@ -52,9 +52,8 @@ void runTap(std::shared_ptr<InputLockEventTapRunner::Control> control,
 
     {
         std::unique_lock lock(control->mutex);
-        control->changed.wait(lock, [&] {
-            return control->current != run || control->deviceHolder == 0;
-        });
+        control->changed.wait(
+            lock, [&] { return control->current != run || control->deviceHolder == 0; });
         if (control->current != run)
             return;
         control->deviceHolder = run;

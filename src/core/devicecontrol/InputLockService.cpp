@@ -90,10 +90,10 @@ InputLockService::~InputLockService()
 
 InputLockService &InputLockService::shared()
 {
-    static auto *instance = new InputLockService(
-        PermissionBackend::shared(), DeviceControlPlatform::tapFactory(),
-        DeviceControlPlatform::commandKeyState(), TimerScheduler::mainThread(), Clock::system(),
-        AppConfiguration::shared());
+    static auto *instance =
+        new InputLockService(PermissionBackend::shared(), DeviceControlPlatform::tapFactory(),
+                             DeviceControlPlatform::commandKeyState(), TimerScheduler::mainThread(),
+                             Clock::system(), AppConfiguration::shared());
     return *instance;
 }
 
@@ -203,9 +203,8 @@ void InputLockService::emergencyTick()
     if (m_commandKey.isCommandKeyDown()) {
         const QDateTime now = m_clock.now();
         m_commandPressTimes.append(now);
-        m_commandPressTimes.removeIf([&now](const QDateTime &sample) {
-            return sample.msecsTo(now) >= kEmergencyMaxSpanMs;
-        });
+        m_commandPressTimes.removeIf(
+            [&now](const QDateTime &sample) { return sample.msecsTo(now) >= kEmergencyMaxSpanMs; });
     }
     if (m_commandPressTimes.size() < 2)
         return;
@@ -263,8 +262,8 @@ namespace {
 
 bool isKeyboardKey(quint16 code)
 {
-    return (code >= KEY_ESC && code < BTN_MISC) || (code >= KEY_OK && code < BTN_DPAD_UP)
-        || (code >= KEY_ALS_TOGGLE && code < BTN_TRIGGER_HAPPY);
+    return (code >= KEY_ESC && code < BTN_MISC) || (code >= KEY_OK && code < BTN_DPAD_UP) ||
+           (code >= KEY_ALS_TOGGLE && code < BTN_TRIGGER_HAPPY);
 }
 
 bool isPointerButton(quint16 code)

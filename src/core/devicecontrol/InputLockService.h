@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/common/TimerScheduler.h"
 #include "core/devicecontrol/InputEvent.h"
 #include "core/devicecontrol/InputLockEventTapRunner.h"
 #include "core/devicecontrol/InputLockState.h"
-#include "core/common/TimerScheduler.h"
 
 #include <QDateTime>
 #include <QList>

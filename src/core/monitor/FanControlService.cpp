@@ -11,8 +11,7 @@
 namespace norv {
 
 FanControlService::FanControlService(AppleSMCClient &smc, PreferencesStore &store,
-                                     TimerScheduler &scheduler, Recovery recovery,
-                                     QObject *parent)
+                                     TimerScheduler &scheduler, Recovery recovery, QObject *parent)
     : QObject(parent)
     , m_smc(smc)
     , m_store(store)

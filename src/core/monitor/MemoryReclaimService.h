@@ -39,8 +39,7 @@ public:
     static constexpr double minSpacingBetweenAutoReclaims = 60.0;
 
     MemoryReclaimService(MemoryReclaimExecutor &executor, MemorySampler sampler,
-                         TimerScheduler &scheduler, const Clock &clock,
-                         QObject *parent = nullptr);
+                         TimerScheduler &scheduler, const Clock &clock, QObject *parent = nullptr);
     ~MemoryReclaimService() override;
 
     /** The process-wide service on the Linux executor and SystemMonitorService::shared().

@@ -36,10 +36,11 @@ void SystemMonitorService::start()
     m_timer.reset();
     // A guard object lets a tick that outlives the service do nothing.
     QPointer<SystemMonitorService> self(this);
-    m_timer = ScopedTimer::repeating(m_scheduler, m_updateInterval > 0 ? m_updateInterval : 2.0, [self] {
-        if (self)
-            self->refresh();
-    });
+    m_timer =
+        ScopedTimer::repeating(m_scheduler, m_updateInterval > 0 ? m_updateInterval : 2.0, [self] {
+            if (self)
+                self->refresh();
+        });
     if (!wasRunning)
         emit runningChanged();
 }

@@ -141,8 +141,7 @@ TEST(CleanerRace, DeleterAloneRefusesEverySwappedPath)
         while (it.hasNext()) {
             const QString path = it.next();
             const FileIdentity id = test::identityOf(path);
-            items.append({QUuid::createUuid(),
-                          QFile::encodeName(victim + path.mid(canary.size())),
+            items.append({QUuid::createUuid(), QFile::encodeName(victim + path.mid(canary.size())),
                           CleanerCategory::customLocations, 16, id.device, id.inode});
         }
         Swapper swapper(victim, canary);
@@ -163,8 +162,12 @@ TEST(CleanerDeleter, RemovesOnlyTheRecordedRegularFile)
     FixtureHome fixture;
     const QString path = FixtureHome::file(fixture.tmp() + QStringLiteral("/a/b"), 5);
     const FileIdentity id = test::identityOf(path);
-    const CleanerItem item{QUuid::createUuid(), QFile::encodeName(path), CleanerCategory::userTempFiles,
-                           5, id.device, id.inode};
+    const CleanerItem item{QUuid::createUuid(),
+                           QFile::encodeName(path),
+                           CleanerCategory::userTempFiles,
+                           5,
+                           id.device,
+                           id.inode};
     CleanerDeleter deleter(::geteuid());
     CleanerItem wrongInode = item;
     wrongInode.inode += 1;

@@ -118,8 +118,8 @@ void expectFramesOfTheReceiver(InputLockMode mode, const std::vector<std::string
     LockSink sink(mode);
     // Until the expected frames are in, then a little longer for any that should not be.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (rig.frames->of(QStringLiteral("Logitech USB Receiver")).size() < expected.size()
-           && std::chrono::steady_clock::now() < deadline)
+    while (rig.frames->of(QStringLiteral("Logitech USB Receiver")).size() < expected.size() &&
+           std::chrono::steady_clock::now() < deadline)
         pumpFor(tap, sink, InputLockEventTapRunner::kSlice);
     pumpFor(tap, sink, 300ms);
     EXPECT_EQ(rig.frames->of(QStringLiteral("Logitech USB Receiver")), expected);
@@ -169,8 +169,9 @@ TEST(EvdevEventTap, SetUpFailuresEndTheLock)
         InputLockMode mode;
         bool twinFails;
     };
-    for (const Case c : {Case{"no keyboard, only a power button and a mouse", InputLockMode::keyboard, false},
-                         Case{"no twin", InputLockMode::trackpad, true}}) {
+    for (const Case c :
+         {Case{"no keyboard, only a power button and a mouse", InputLockMode::keyboard, false},
+          Case{"no twin", InputLockMode::trackpad, true}}) {
         SCOPED_TRACE(c.what);
         TapRig rig;
         rig.twins->failCreate = c.twinFails;

@@ -39,7 +39,8 @@ struct RecordedFrames
                 continue;
             QStringList events;
             for (const input_event &event : frame)
-                events << QStringLiteral("%1:%2:%3").arg(event.type).arg(event.code).arg(event.value);
+                events
+                    << QStringLiteral("%1:%2:%3").arg(event.type).arg(event.code).arg(event.value);
             result.push_back(events.join(QLatin1Char(' ')).toStdString());
         }
         return result;
@@ -100,7 +101,8 @@ inline std::set<int> openDescriptors()
 {
     std::set<int> fds;
     QDir dir(QStringLiteral("/proc/self/fd"));
-    for (const QString &entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+    for (const QString &entry :
+         dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
         fds.insert(entry.toInt());
     return fds;
 }
@@ -143,7 +145,8 @@ inline void rerunUnderUmockdev(const QStringList &devices, const QStringList &st
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     arguments << QStringLiteral("--") << QCoreApplication::applicationFilePath()
               << QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
+                     .arg(QString::fromUtf8(info->test_suite_name()),
+                          QString::fromUtf8(info->name()));
     QProcess child;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("NORV_EVDEV_CHILD"), QStringLiteral("1"));

@@ -87,17 +87,33 @@ TEST(LinuxPermissionBackend, SettingsOpenTheHelpPageOrTheDesktopsNotificationSet
     };
     const QString page = QStringLiteral("/usr/bin/xdg-open %1");
     const Case cases[] = {
-        {"accessibility", PermissionKind::accessibility, "GNOME", {"xdg-open", "gnome-control-center"}, page},
+        {"accessibility",
+         PermissionKind::accessibility,
+         "GNOME",
+         {"xdg-open", "gnome-control-center"},
+         page},
         {"input monitoring", PermissionKind::inputMonitoring, "KDE", {"xdg-open"}, page},
         {"full disk access", PermissionKind::fullDiskAccess, "", {"xdg-open"}, page},
-        {"notifications on GNOME", PermissionKind::notifications, "ubuntu:GNOME",
-         {"xdg-open", "gnome-control-center"}, "/usr/bin/gnome-control-center notifications"},
-        {"notifications on Plasma", PermissionKind::notifications, "KDE",
-         {"xdg-open", "systemsettings"}, "/usr/bin/systemsettings kcm_notifications"},
-        {"notifications on GNOME without its settings app", PermissionKind::notifications, "GNOME",
-         {"xdg-open"}, page},
-        {"notifications on another desktop", PermissionKind::notifications, "XFCE",
-         {"xdg-open", "gnome-control-center"}, page},
+        {"notifications on GNOME",
+         PermissionKind::notifications,
+         "ubuntu:GNOME",
+         {"xdg-open", "gnome-control-center"},
+         "/usr/bin/gnome-control-center notifications"},
+        {"notifications on Plasma",
+         PermissionKind::notifications,
+         "KDE",
+         {"xdg-open", "systemsettings"},
+         "/usr/bin/systemsettings kcm_notifications"},
+        {"notifications on GNOME without its settings app",
+         PermissionKind::notifications,
+         "GNOME",
+         {"xdg-open"},
+         page},
+        {"notifications on another desktop",
+         PermissionKind::notifications,
+         "XFCE",
+         {"xdg-open", "gnome-control-center"},
+         page},
         {"no opener at all", PermissionKind::accessibility, "", {}, ""},
     };
     for (const Case &c : cases) {
@@ -106,8 +122,8 @@ TEST(LinuxPermissionBackend, SettingsOpenTheHelpPageOrTheDesktopsNotificationSet
         Launched launched;
         LinuxPermissionBackend backend(optionsIn(root, launched, c.programs, c.desktop));
         backend.openSettings(c.kind);
-        const QString expected =
-            c.expected.arg(QUrl::fromLocalFile(root.filePath(QStringLiteral("permissions.md"))).toString());
+        const QString expected = c.expected.arg(
+            QUrl::fromLocalFile(root.filePath(QStringLiteral("permissions.md"))).toString());
         EXPECT_EQ(launched.commands, c.expected.isEmpty() ? QStringList() : QStringList{expected});
     }
 }

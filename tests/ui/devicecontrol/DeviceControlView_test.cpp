@@ -59,7 +59,8 @@ TEST_F(DeviceControlViewTest, LockingAsksFirstAndCancelLeavesEverythingUnlocked)
         EXPECT_EQ(view->confirmationDialog()->text(),
                   text(mode == InputLockMode::keyboard ? "device.keyboard.lock"
                                                        : "device.trackpad.lock"));
-        EXPECT_EQ(view->confirmationDialog()->informativeText(), text("device.lock.confirm.message"));
+        EXPECT_EQ(view->confirmationDialog()->informativeText(),
+                  text("device.lock.confirm.message"));
         EXPECT_EQ(rig.service->state(), InputLockState::idle()) << "locked before confirming";
         answer("cancel");
         EXPECT_EQ(view->confirmationDialog(), nullptr);
@@ -103,8 +104,9 @@ TEST_F(DeviceControlViewTest, BannerListsExactlyTheMissingPermissions)
         rig.permissions.inputMonitoring = c.inputMonitoring;
         view->cardButton(InputLockMode::trackpad)->click();
         answer("confirm");
-        const QStringList expected = QStringList{text("device.permission.banner")} + c.missingLines
-                                     + QStringList{text("device.permission.restartHint")};
+        const QStringList expected = QStringList{text("device.permission.banner")} +
+                                     c.missingLines +
+                                     QStringList{text("device.permission.restartHint")};
         EXPECT_EQ(view->bannerLines(), expected);
     }
     view->openSettingsButton()->click();
@@ -125,7 +127,8 @@ TEST_F(DeviceControlViewTest, TapFailureShowsItsTextInRedAndBothCardsInactive)
     EXPECT_TRUE(view->failureLabel()->isHidden());
     view->cardButton(InputLockMode::keyboard)->click();
     answer("confirm");
-    ASSERT_TRUE(test::processEventsUntil([&] { return rig.service->state().kind == Kind::unavailable; }));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return rig.service->state().kind == Kind::unavailable; }));
     EXPECT_FALSE(view->failureLabel()->isHidden());
     EXPECT_EQ(view->failureLabel()->text(), text("device.tap.failed"));
     EXPECT_EQ(view->failureLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -160,10 +163,11 @@ TEST_F(DeviceControlViewTest, CountdownShowsTheTimeLeftAndTicksDown)
 TEST(DeviceControlViewFormat, RemainingTime)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {0, "0:00"}, {9, "0:09"}, {60, "1:00"}, {299, "4:59"}, {3600, "1:00:00"},
-        {90061, "25:01:01"}, {-4, "0:00"}};
+        {0, "0:00"},       {9, "0:09"},         {60, "1:00"}, {299, "4:59"},
+        {3600, "1:00:00"}, {90061, "25:01:01"}, {-4, "0:00"}};
     for (const auto &[seconds, expected] : cases)
-        EXPECT_EQ(DeviceControlView::formatRemaining(seconds), QString::fromLatin1(expected)) << seconds;
+        EXPECT_EQ(DeviceControlView::formatRemaining(seconds), QString::fromLatin1(expected))
+            << seconds;
 }
 
 TEST_F(DeviceControlViewTest, PollingRunsOnlyWhileTheScreenIsShown)

@@ -160,7 +160,8 @@ TEST_F(CleanerEngineTest, CancelDuringTheThirdCategoryDropsItsResultAndKeepsTheH
         EXPECT_EQ(finished.count(), 1);
         EXPECT_FALSE(engine->scanningCategory().has_value());
         EXPECT_FALSE(engine->isScanActive());
-        const CleanerPhase expected = hadPrevious ? CleanerPhase::preview(previous) : CleanerPhase::idle();
+        const CleanerPhase expected =
+            hadPrevious ? CleanerPhase::preview(previous) : CleanerPhase::idle();
         EXPECT_EQ(engine->phase(), expected);
         openFiles->release.release();
         engine.reset(); // waits for the walk; its queued result must not land anywhere
@@ -272,15 +273,18 @@ TEST_F(CleanerEngineTest, CustomRootsAreStandardisedDeduplicatedAndPersisted)
     engine->addCustomRoot(QStringLiteral("/srv/x/../cache"));
     engine->addCustomRoot(QStringLiteral("relative/dir"));
     engine->addCustomRoot(QString());
-    EXPECT_EQ(engine->customRoots(), (QStringList{QStringLiteral("/srv/build"), QStringLiteral("/srv/cache")}));
+    EXPECT_EQ(engine->customRoots(),
+              (QStringList{QStringLiteral("/srv/build"), QStringLiteral("/srv/cache")}));
     engine->removeCustomRoot(-1);
     engine->removeCustomRoot(2);
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(store->stringArrayForKey(QStringLiteral("cleaner.customRoots")), engine->customRoots());
+    EXPECT_EQ(store->stringArrayForKey(QStringLiteral("cleaner.customRoots")),
+              engine->customRoots());
     engine->removeCustomRoot(0);
     makeEngine();
     EXPECT_EQ(engine->customRoots(), QStringList{QStringLiteral("/srv/cache")});
-    EXPECT_EQ(engine->roots(), fixture.locations().allowlist() + QStringList{QStringLiteral("/srv/cache")});
+    EXPECT_EQ(engine->roots(),
+              fixture.locations().allowlist() + QStringList{QStringLiteral("/srv/cache")});
 }
 
 TEST_F(CleanerEngineTest, LargeCleanPublishesCoalescedProgressEndingAtOne)

@@ -92,7 +92,8 @@ TEST(CleanerHistoryStore, ScanAndCleanUpdateTheRecordAndTheStore)
     EXPECT_EQ(changed.count(), 3);
 
     history.waitForSaved();
-    EXPECT_EQ(CleanerHistoryRecord::fromJson(store->dataForKey(QStringLiteral("cleaner.history")).value()),
+    EXPECT_EQ(CleanerHistoryRecord::fromJson(
+                  store->dataForKey(QStringLiteral("cleaner.history")).value()),
               history.record());
     EXPECT_EQ(storedObject(*store).value(QStringLiteral("lastFreedBytes")).toInteger(), 0);
 

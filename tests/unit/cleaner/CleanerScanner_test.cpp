@@ -61,9 +61,12 @@ TEST_F(CleanerScannerTest, TempFolderHonoursDepthHiddenEmptyAndLinks)
 TEST_F(CleanerScannerTest, LogsNeedAgeAndALogName)
 {
     const QString s = fixture.state();
-    const QStringList expected{QStringLiteral("/app/logs/events"), QStringLiteral("/app/old.log"),
-                               QStringLiteral("/app/rot.log.1"),   QStringLiteral("/app/rot.log.12"),
-                               QStringLiteral("/app/rot.log.gz"),  QStringLiteral("/app/rot.log.old"),
+    const QStringList expected{QStringLiteral("/app/logs/events"),
+                               QStringLiteral("/app/old.log"),
+                               QStringLiteral("/app/rot.log.1"),
+                               QStringLiteral("/app/rot.log.12"),
+                               QStringLiteral("/app/rot.log.gz"),
+                               QStringLiteral("/app/rot.log.old"),
                                QStringLiteral("/log/x")};
     for (const QString &name : expected)
         FixtureHome::file(s + name, 10, 15);
@@ -101,7 +104,8 @@ TEST_F(CleanerScannerTest, CachesSkipBrowserProfilesAndDevCachesFindTheirRoots)
     FixtureHome::file(fixture.home + QStringLiteral("/.npm/other/x"));
     FixtureHome::file(fixture.home + QStringLiteral("/.gradle/caches/modules/y"));
     EXPECT_EQ(listed(scanner(), CleanerCategory::userCaches, fixture.home),
-              (QStringList{QStringLiteral("/.cache/app/blob"), QStringLiteral("/.cache/pip/http/ab/cd")}));
+              (QStringList{QStringLiteral("/.cache/app/blob"),
+                           QStringLiteral("/.cache/pip/http/ab/cd")}));
     EXPECT_EQ(listed(scanner(), CleanerCategory::devCaches, fixture.home),
               (QStringList{QStringLiteral("/.cache/pip/http/ab/cd"),
                            QStringLiteral("/.gradle/caches/modules/y"),
@@ -121,7 +125,8 @@ TEST_F(CleanerScannerTest, CustomRootsGoFourteenDeepWithoutAgeLimitAndSkipProtec
 
     const QString downloads = fixture.home + QStringLiteral("/Downloads");
     FixtureHome::file(downloads + QStringLiteral("/junk/a"));
-    EXPECT_TRUE(listed(scanner(), CleanerCategory::customLocations, downloads, {downloads}).isEmpty());
+    EXPECT_TRUE(
+        listed(scanner(), CleanerCategory::customLocations, downloads, {downloads}).isEmpty());
     // A custom folder reached through a link yields nothing.
     const QString linked = fixture.home + QStringLiteral("/statelink");
     QFile::link(s, linked);

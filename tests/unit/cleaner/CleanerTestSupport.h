@@ -29,7 +29,8 @@ public:
 
 inline FileIdentity identityOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {};
     ::lstat(QFile::encodeName(path).constData(), &status);
     return {quint64(status.st_dev), quint64(status.st_ino)};
 }
@@ -54,7 +55,8 @@ public:
     /** The locations of this home, /var/tmp moved into the fixture. */
     CleanerLocations locations(const QHash<QString, QString> &extra = {}) const
     {
-        QHash<QString, QString> environment{{QStringLiteral("TMPDIR"), base + QStringLiteral("/tmp")}};
+        QHash<QString, QString> environment{
+            {QStringLiteral("TMPDIR"), base + QStringLiteral("/tmp")}};
         environment.insert(extra);
         CleanerLocations result = CleanerLocations::forHome(home, environment);
         result.sharedTempDirectory = base + QStringLiteral("/var-tmp");

@@ -38,10 +38,14 @@ protected:
         // Links used by the rows below.
         QDir().mkpath(fixture.cache() + QStringLiteral("/real"));
         QDir().mkpath(fixture.base + QStringLiteral("/outside"));
-        QFile::link(fixture.base + QStringLiteral("/outside"), fixture.cache() + QStringLiteral("/link"));
-        QFile::link(fixture.cache() + QStringLiteral("/real"), fixture.home + QStringLiteral("/cachelink"));
-        QFile::link(fixture.base + QStringLiteral("/nowhere"), fixture.cache() + QStringLiteral("/dangling"));
-        QFile::link(fixture.cache() + QStringLiteral("/real"), fixture.cache() + QStringLiteral("/inside"));
+        QFile::link(fixture.base + QStringLiteral("/outside"),
+                    fixture.cache() + QStringLiteral("/link"));
+        QFile::link(fixture.cache() + QStringLiteral("/real"),
+                    fixture.home + QStringLiteral("/cachelink"));
+        QFile::link(fixture.base + QStringLiteral("/nowhere"),
+                    fixture.cache() + QStringLiteral("/dangling"));
+        QFile::link(fixture.cache() + QStringLiteral("/real"),
+                    fixture.cache() + QStringLiteral("/inside"));
         locations = fixture.locations();
         QFile dirs(test::dataDir() + QStringLiteral("/cleaner/user-dirs/ru.dirs"));
         ASSERT_TRUE(dirs.open(QIODevice::ReadOnly));
@@ -49,7 +53,8 @@ protected:
         // The engine's roots: the allowlist, then two custom folders.
         roots = locations.allowlist();
         roots << fixture.home + QStringLiteral("/Downloads/junk")
-              << fixture.home + QStringLiteral("/Загрузки") << fixture.home + QStringLiteral("/cachelink")
+              << fixture.home + QStringLiteral("/Загрузки")
+              << fixture.home + QStringLiteral("/cachelink")
               << fixture.home + QStringLiteral("/projects");
     }
 
@@ -158,13 +163,16 @@ TEST_F(SafetyValidatorTest, VerdictTable)
 TEST_F(SafetyValidatorTest, RootsAreTriedInOrderAndCompareAsStored)
 {
     // A root given with a trailing slash is compared as written: nothing matches "root//".
-    EXPECT_EQ(validator.judgeResolvedPath(fixture.home + QStringLiteral("/proj/x"),
-                                          {fixture.home + QStringLiteral("/proj/")})
+    EXPECT_EQ(validator
+                  .judgeResolvedPath(fixture.home + QStringLiteral("/proj/x"),
+                                     {fixture.home + QStringLiteral("/proj/")})
                   .reason,
               SafetyValidator::reasonOutsideAllowlist());
     // The filesystem root as a custom folder allows nothing below it.
-    EXPECT_FALSE(validator.judgeResolvedPath(QStringLiteral("/srv/x"), {QStringLiteral("/")}).allowed);
-    EXPECT_TRUE(validator.judgeResolvedPath(QStringLiteral("/srv/x"), {QStringLiteral("/srv")}).allowed);
+    EXPECT_FALSE(
+        validator.judgeResolvedPath(QStringLiteral("/srv/x"), {QStringLiteral("/")}).allowed);
+    EXPECT_TRUE(
+        validator.judgeResolvedPath(QStringLiteral("/srv/x"), {QStringLiteral("/srv")}).allowed);
 }
 
 TEST_F(SafetyValidatorTest, UserFoldersOutsideTheFixedTableAreProtectedOnlyWhenConfigured)
@@ -187,36 +195,38 @@ TEST_F(SafetyValidatorTest, FolderVerdictThenNameAgreesWithTheFullRules)
     };
     const Row rows[] = {
         {"H/.cache/app", "data.bin"},
-        {"H/.cache/Google", "Chrome"},             // profile marker across the slash
+        {"H/.cache/Google", "Chrome"}, // profile marker across the slash
         {"H/.cache/deep/folder/nameGoogle", "Chrome"},
         {"H/.cache/Microsoft", "Edge"},
         {"H/.cache/app", "Microsoft Edge"},
         {"H/.cache/app", "chromium-cache"},
         {"H/.cache/app", "operations.txt"},
-        {"H/.cache/operations", "x"},              // marker inside the folder: all refused
+        {"H/.cache/operations", "x"}, // marker inside the folder: all refused
         {"H/.cache/app", "Login Data"},
         {"H/.cache/Login", "Data"},
         {"H/.cache/app", "Cookies-journal"},
-        {"H/.cache/Library", "Mail"},              // component run across the slash
+        {"H/.cache/Library", "Mail"}, // component run across the slash
         {"H/.cache/Library", "Mailbox"},
-        {"H/.cache/x/.local/share", "keyrings"},   // three-component run
+        {"H/.cache/x/.local/share", "keyrings"}, // three-component run
         {"H/.cache/.local", "share"},
-        {"H/.cache/app", "Documents"},             // a file named like a protected folder
+        {"H/.cache/app", "Documents"}, // a file named like a protected folder
         {"H/.cache/Documents", "a"},
         {"H/.cache/MyDocuments", "a"},
         {"H/.cache/app", "Store.SQLITE"},
         {"H/.cache/app", "x.db"},
-        {"H/.cache/app.db", "x"},                  // a suffix on the folder protects nothing
+        {"H/.cache/app.db", "x"}, // a suffix on the folder protects nothing
         {"H/.cache/app", "x.db.part"},
         {"H/.cache/app", "cert.Pem"},
-        {"H/.cache/app", "x.\xe2\x84\xaa" "ey"},   // Kelvin sign: folds to "k" in the full rules
-        {"H/.cache/app", "\xd0\x97\xd0\xb0\xd0\xb3\xd1\x80\xd1\x83\xd0\xb7\xd0\xba\xd0\xb8"}, // "Загрузки"
-        {"H/.cache/app", "bad\xff.log"},            // not UTF-8
+        {"H/.cache/app", "x.\xe2\x84\xaa"
+                         "ey"}, // Kelvin sign: folds to "k" in the full rules
+        {"H/.cache/app",
+         "\xd0\x97\xd0\xb0\xd0\xb3\xd1\x80\xd1\x83\xd0\xb7\xd0\xba\xd0\xb8"}, // "Загрузки"
+        {"H/.cache/app", "bad\xff.log"},                                      // not UTF-8
         {"H/Загрузки", "setup.deb"},
         {"H/Документы/sub", "a.txt"},
         {"H/.cacheOld", "x"},
         {"H/.cache", "x"},
-        {"H", "projects"},                         // the file is a root itself
+        {"H", "projects"}, // the file is a root itself
         {"H", "notes.txt"},
         {"H/projects/build", "out.o"},
         {"H/Downloads/junk", "a"},
@@ -227,8 +237,9 @@ TEST_F(SafetyValidatorTest, FolderVerdictThenNameAgreesWithTheFullRules)
                                        QStringList{fixture.home + QStringLiteral("/.cache/app")}}) {
         for (const Row &row : rows) {
             const QString folder = expand(row.folder, fixture);
-            const QString path = (folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'))
-                                 + QFile::decodeName(row.name);
+            const QString path =
+                (folder == QLatin1String("/") ? folder : folder + QLatin1Char('/')) +
+                QFile::decodeName(row.name);
             SCOPED_TRACE(path.toStdString() + " with roots " + rootSet.join(u',').toStdString());
             const SafetyValidator::FolderVerdict verdict = validator.judgeFolder(folder, rootSet);
             EXPECT_EQ(validator.allowsFile(verdict, row.name),

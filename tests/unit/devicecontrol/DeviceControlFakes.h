@@ -51,7 +51,8 @@ public:
  * be told to fail, and pass injected events to the sink. pump() waits the whole slice, as a poll
  * on quiet devices does.
  */
-class FakeTapFactory : public InputEventTapFactory, public std::enable_shared_from_this<FakeTapFactory>
+class FakeTapFactory : public InputEventTapFactory,
+                       public std::enable_shared_from_this<FakeTapFactory>
 {
 public:
     struct Counters

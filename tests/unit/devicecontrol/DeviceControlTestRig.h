@@ -19,8 +19,8 @@ struct DeviceControlRig
         , scheduler(clock)
         , taps(std::make_shared<FakeTapFactory>())
     {
-        config = std::make_unique<AppConfiguration>(
-            *store, [this]() -> DynamicIslandConfiguration & {
+        config =
+            std::make_unique<AppConfiguration>(*store, [this]() -> DynamicIslandConfiguration & {
                 if (!island)
                     island = std::make_unique<DynamicIslandConfiguration>(*store);
                 return *island;
@@ -28,10 +28,7 @@ struct DeviceControlRig
         service = std::make_unique<InputLockService>(permissions, taps, commandKey, scheduler,
                                                      clock, *config);
     }
-    ~DeviceControlRig()
-    {
-        service.reset();
-    }
+    ~DeviceControlRig() { service.reset(); }
 
     std::unique_ptr<PreferencesStore> store;
     std::unique_ptr<DynamicIslandConfiguration> island;

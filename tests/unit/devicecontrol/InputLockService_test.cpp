@@ -47,7 +47,8 @@ TEST_F(InputLockServiceTest, SwitchOnActivatesOnlyWithBothPermissions)
         EXPECT_EQ(fresh.service->state(), c.expected);
         // The switch stays on whether or not the lock could start.
         EXPECT_TRUE(fresh.service->keyboardLocked());
-        EXPECT_EQ(fresh.service->tapRunner().currentRun() != 0, c.accessibility && c.inputMonitoring);
+        EXPECT_EQ(fresh.service->tapRunner().currentRun() != 0,
+                  c.accessibility && c.inputMonitoring);
     }
 }
 
@@ -198,7 +199,8 @@ TEST_F(InputLockServiceTest, TapFailureEndsUnavailableUntilTheAutomaticUnlock)
         });
 
     service.setKeyboardLock(true);
-    ASSERT_TRUE(test::processEventsUntil([&] { return service.state().kind == Kind::unavailable; }));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return service.state().kind == Kind::unavailable; }));
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(service.state(), InputLockState::unavailable(QStringLiteral("device.tap.failed")));
@@ -299,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
     Samples, EmergencyGestureTest,
     ::testing::Values(
         CommandPresses{"HeldFromTheStart", {{0, 100000}}, 2850},
-        CommandPresses{"ShortPressThenAnotherAfterFourSeconds", {{0, 200}, {4000, 4200}}, std::nullopt},
+        CommandPresses{
+            "ShortPressThenAnotherAfterFourSeconds", {{0, 200}, {4000, 4200}}, std::nullopt},
         CommandPresses{"TwoSamplesTwoPointNineApart", {{50, 51}, {2950, 2951}}, 2950},
         CommandPresses{"TwoSamplesTwoPointEightApart", {{50, 51}, {2850, 2851}}, 2850},
         CommandPresses{"TwoSamplesTooClose", {{50, 51}, {2500, 2501}}, std::nullopt},

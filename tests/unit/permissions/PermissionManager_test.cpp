@@ -20,7 +20,8 @@ TEST(PermissionKind, TextsAndOrderOfTheFourKinds)
     };
     const Row rows[] = {
         {PermissionKind::accessibility, "accessibility", "Accessibility", "Универсальный доступ"},
-        {PermissionKind::inputMonitoring, "inputMonitoring", "Input Monitoring", "Мониторинг ввода"},
+        {PermissionKind::inputMonitoring, "inputMonitoring", "Input Monitoring",
+         "Мониторинг ввода"},
         {PermissionKind::notifications, "notifications", "Notifications", "Уведомления"},
         {PermissionKind::fullDiskAccess, "fullDiskAccess", "Full Disk Access",
          "Полный доступ к диску"},
@@ -108,17 +109,32 @@ TEST(PermissionManager, RequestIfNeededFollowsTheKind)
         QStringList actions;
     };
     const Case cases[] = {
-        {"untrusted, prompt", PermissionKind::accessibility, true, false,
+        {"untrusted, prompt",
+         PermissionKind::accessibility,
+         true,
+         false,
          {QStringLiteral("prompt:accessibility")}},
-        {"untrusted, no prompt", PermissionKind::accessibility, false, false,
+        {"untrusted, no prompt",
+         PermissionKind::accessibility,
+         false,
+         false,
          {QStringLiteral("open:accessibility")}},
         {"trusted", PermissionKind::accessibility, true, true, {}},
-        {"input monitoring missing", PermissionKind::inputMonitoring, false, false,
+        {"input monitoring missing",
+         PermissionKind::inputMonitoring,
+         false,
+         false,
          {QStringLiteral("request:inputMonitoring")}},
         {"input monitoring granted", PermissionKind::inputMonitoring, true, true, {}},
-        {"notifications", PermissionKind::notifications, true, true,
+        {"notifications",
+         PermissionKind::notifications,
+         true,
+         true,
          {QStringLiteral("open:notifications")}},
-        {"full disk access", PermissionKind::fullDiskAccess, false, false,
+        {"full disk access",
+         PermissionKind::fullDiskAccess,
+         false,
+         false,
          {QStringLiteral("open:fullDiskAccess")}},
     };
     for (const Case &c : cases) {

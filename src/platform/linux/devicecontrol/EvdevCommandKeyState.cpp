@@ -35,8 +35,8 @@ void EvdevCommandKeyState::rescan()
 {
     m_lastScan = std::chrono::steady_clock::now();
     const QDir dir(m_inputDir);
-    const QStringList nodes =
-        dir.entryList({QStringLiteral("event*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    const QStringList nodes = dir.entryList({QStringLiteral("event*")},
+                                            QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     std::map<QString, int> keyboards;
     for (const QString &node : nodes) {
         const QString path = dir.filePath(node);
@@ -45,14 +45,15 @@ void EvdevCommandKeyState::rescan()
             m_keyboards.erase(it);
             continue;
         }
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         libevdev *evdev = nullptr;
         bool keyboard = false;
         if (libevdev_new_from_fd(fd, &evdev) == 0) {
-            keyboard = libevdev_has_event_code(evdev, EV_KEY, KEY_LEFTMETA)
-                || libevdev_has_event_code(evdev, EV_KEY, KEY_RIGHTMETA);
+            keyboard = libevdev_has_event_code(evdev, EV_KEY, KEY_LEFTMETA) ||
+                       libevdev_has_event_code(evdev, EV_KEY, KEY_RIGHTMETA);
             libevdev_free(evdev);
         }
         if (keyboard)

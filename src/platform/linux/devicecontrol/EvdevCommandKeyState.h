@@ -18,8 +18,9 @@ namespace norv {
 class EvdevCommandKeyState final : public CommandKeyState
 {
 public:
-    explicit EvdevCommandKeyState(QString inputDir = QStringLiteral("/dev/input"),
-                                  std::chrono::milliseconds rescanInterval = std::chrono::seconds(1));
+    explicit EvdevCommandKeyState(
+        QString inputDir = QStringLiteral("/dev/input"),
+        std::chrono::milliseconds rescanInterval = std::chrono::seconds(1));
     ~EvdevCommandKeyState() override;
 
     bool isCommandKeyDown() override;

@@ -21,11 +21,11 @@ bool isKeyboardDevice(const libevdev *device)
 
 bool isPointingDevice(const libevdev *device)
 {
-    if (libevdev_has_event_code(device, EV_REL, REL_X)
-        && libevdev_has_event_code(device, EV_REL, REL_Y))
+    if (libevdev_has_event_code(device, EV_REL, REL_X) &&
+        libevdev_has_event_code(device, EV_REL, REL_Y))
         return true;
-    if (libevdev_has_event_code(device, EV_ABS, ABS_X)
-        && libevdev_has_event_code(device, EV_ABS, ABS_Y)) {
+    if (libevdev_has_event_code(device, EV_ABS, ABS_X) &&
+        libevdev_has_event_code(device, EV_ABS, ABS_Y)) {
         for (const unsigned code : {BTN_TOUCH, BTN_TOOL_FINGER, BTN_TOOL_PEN, BTN_LEFT}) {
             if (libevdev_has_event_code(device, EV_KEY, code))
                 return true;
@@ -37,7 +37,8 @@ bool isPointingDevice(const libevdev *device)
 bool deviceMatchesMode(const libevdev *device, InputLockMode mode)
 {
     const char *name = libevdev_get_name(device);
-    if (name && std::strncmp(name, kPassThroughNamePrefix, std::strlen(kPassThroughNamePrefix)) == 0)
+    if (name &&
+        std::strncmp(name, kPassThroughNamePrefix, std::strlen(kPassThroughNamePrefix)) == 0)
         return false;
     switch (mode) {
     case InputLockMode::keyboard:

@@ -80,16 +80,18 @@ bool EvdevEventTap::scan(bool initial, QString *error)
 {
     m_lastScan = std::chrono::steady_clock::now();
     const QDir dir(m_options.inputDir);
-    QStringList nodes =
-        dir.entryList({QStringLiteral("event*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    QStringList nodes = dir.entryList({QStringLiteral("event*")},
+                                      QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     std::sort(nodes.begin(), nodes.end());
     for (const QString &node : nodes) {
         const QString path = dir.filePath(node);
-        const bool known = std::any_of(m_devices.begin(), m_devices.end(),
-                                       [&path](const auto &device) { return device->path == path; });
+        const bool known =
+            std::any_of(m_devices.begin(), m_devices.end(),
+                        [&path](const auto &device) { return device->path == path; });
         if (known)
             continue;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             const int openError = errno;
             if (initial && (openError == EACCES || openError == EPERM)) {
@@ -138,7 +140,8 @@ bool EvdevEventTap::grabReadyDevices(QString *error)
         if (device->grabbed || anyKeyHeld(device->fd))
             continue;
         if (::ioctl(device->fd, EVIOCGRAB, 1) != 0) {
-            *error = QStringLiteral("cannot take hold of %1: %2").arg(device->path, errnoText(errno));
+            *error =
+                QStringLiteral("cannot take hold of %1: %2").arg(device->path, errnoText(errno));
             return false;
         }
         device->grabbed = true;
@@ -183,7 +186,8 @@ bool EvdevEventTap::pump(std::chrono::milliseconds slice, InputEventSink &sink, 
     for (std::size_t i = 0; i < fds.size(); ++i) {
         if (fds[i].revents == 0)
             continue;
-        if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 && (fds[i].revents & POLLIN) == 0) {
+        if ((fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 &&
+            (fds[i].revents & POLLIN) == 0) {
             gone.push_back(i);
             continue;
         }
@@ -235,8 +239,9 @@ void EvdevEventTap::flushFrame(Device &device, InputEventSink &sink)
     }
     device.frame.clear();
     // A scan code or timestamp means nothing without the key or motion it came with.
-    const bool meaningful = std::any_of(passed.begin(), passed.end(),
-                                        [](const input_event &event) { return event.type != EV_MSC; });
+    const bool meaningful = std::any_of(passed.begin(), passed.end(), [](const input_event &event) {
+        return event.type != EV_MSC;
+    });
     if (!meaningful)
         return;
     for (const input_event &event : passed) {

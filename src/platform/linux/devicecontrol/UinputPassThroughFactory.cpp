@@ -52,13 +52,16 @@ std::unique_ptr<PassThroughDevice> UinputPassThroughFactory::create(const libevd
     // Opened here rather than by libevdev, so the descriptor is close-on-exec for certain.
     const int fd = ::open(QFile::encodeName(m_uinputPath).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        *error = QStringLiteral("cannot open %1: %2").arg(m_uinputPath, QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("cannot open %1: %2")
+                     .arg(m_uinputPath, QString::fromLocal8Bit(std::strerror(errno)));
         return nullptr;
     }
     // The twin is described by a copy of the source with its own name.
     libevdev *description = libevdev_new();
-    libevdev_set_name(description, (QByteArray(kPassThroughNamePrefix)
-                                     + QByteArray(libevdev_get_name(source))).left(79).constData());
+    libevdev_set_name(description,
+                      (QByteArray(kPassThroughNamePrefix) + QByteArray(libevdev_get_name(source)))
+                          .left(79)
+                          .constData());
     libevdev_set_id_bustype(description, BUS_VIRTUAL);
     libevdev_set_id_vendor(description, libevdev_get_id_vendor(source));
     libevdev_set_id_product(description, libevdev_get_id_product(source));
@@ -76,7 +79,8 @@ std::unique_ptr<PassThroughDevice> UinputPassThroughFactory::create(const libevd
             if (!libevdev_has_event_code(source, type, code))
                 continue;
             if (type == EV_ABS) {
-                libevdev_enable_event_code(description, type, code, libevdev_get_abs_info(source, code));
+                libevdev_enable_event_code(description, type, code,
+                                           libevdev_get_abs_info(source, code));
             } else if (type == EV_REP) {
                 int value = libevdev_get_event_value(source, EV_REP, code);
                 libevdev_enable_event_code(description, type, code, &value);

@@ -16,8 +16,8 @@ LinuxPermissionBackend::Options LinuxPermissionBackend::systemOptions()
 {
     Options options;
     options.helpPagePath = findHelpPage();
-    options.desktop = QProcessEnvironment::systemEnvironment().value(
-        QStringLiteral("XDG_CURRENT_DESKTOP"));
+    options.desktop =
+        QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CURRENT_DESKTOP"));
     options.findProgram = [](const QString &name) { return QStandardPaths::findExecutable(name); };
     options.launch = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
@@ -58,8 +58,8 @@ bool LinuxPermissionBackend::accessibilityGranted() const
 bool LinuxPermissionBackend::inputMonitoringGranted() const
 {
     const QDir dir(m_options.inputDir);
-    const QStringList nodes =
-        dir.entryList({QStringLiteral("event*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    const QStringList nodes = dir.entryList({QStringLiteral("event*")},
+                                            QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     if (nodes.isEmpty())
         return false;
     for (const QString &node : nodes) {
@@ -100,8 +100,8 @@ QStringList LinuxPermissionBackend::settingsCommand(PermissionKind kind) const
                 return {program, QStringLiteral("notifications")};
         }
         if (desktops.contains(QLatin1String("KDE"), Qt::CaseInsensitive)) {
-            for (const QString &name : {QStringLiteral("systemsettings"),
-                                       QStringLiteral("systemsettings5")}) {
+            for (const QString &name :
+                 {QStringLiteral("systemsettings"), QStringLiteral("systemsettings5")}) {
                 const QString program = m_options.findProgram(name);
                 if (!program.isEmpty())
                     return {program, QStringLiteral("kcm_notifications")};
