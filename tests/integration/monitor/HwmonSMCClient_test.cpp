@@ -5,47 +5,23 @@
 #include "support/TestSupport.h"
 #include "unit/monitor/MonitorFakes.h"
 
+#include "integration/monitor/FixtureTree.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/stat.h>
 
 using namespace norv;
+using norv::test::Tree;
 
 namespace {
-
-/** A writable copy of a fixture tree. */
-struct Tree
-{
-    QTemporaryDir dir;
-    explicit Tree(const char *name)
-    {
-        QProcess::execute(QStringLiteral("cp"),
-                          {QStringLiteral("-a"),
-                           norv::test::dataDir() + QStringLiteral("/monitor/") +
-                               QLatin1String(name) + QStringLiteral("/."),
-                           dir.path()});
-    }
-    QString path(const QString &relative) const { return dir.path() + QLatin1Char('/') + relative; }
-    QString read(const QString &relative) const
-    {
-        QFile f(path(relative));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll()).trimmed();
-    }
-    void write(const QString &relative, const QString &value) const
-    {
-        QFile f(path(relative));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(value.toUtf8() + '\n');
-    }
-};
 
 const QString kMac = QStringLiteral("sys/class/hwmon/hwmon1/");
 const QString kPwm = QStringLiteral("sys/class/hwmon/hwmon2/");

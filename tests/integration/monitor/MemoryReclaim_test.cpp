@@ -3,34 +3,18 @@
 #include "support/TestSupport.h"
 #include "unit/monitor/MonitorFakes.h"
 
+#include "integration/monitor/FixtureTree.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace norv;
+using norv::test::Tree;
 
 namespace {
-
-struct Tree
-{
-    QTemporaryDir dir;
-    explicit Tree(const char *name)
-    {
-        QProcess::execute(QStringLiteral("cp"),
-                          {QStringLiteral("-a"),
-                           norv::test::dataDir() + QStringLiteral("/monitor/") +
-                               QLatin1String(name) + QStringLiteral("/."),
-                           dir.path()});
-    }
-    QString read(const QString &relative) const
-    {
-        QFile f(dir.path() + QLatin1Char('/') + relative);
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll()).trimmed();
-    }
-};
 
 struct HelperRun
 {
