@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/IslandWiring.h"
 
 #include "core/cleaner/CleanerCategory.h"
 #include "core/cleaner/CleanerEngine.h"
@@ -12,6 +13,7 @@
 #include "core/shortcuts/GlobalShortcutManager.h"
 #include "platform/linux/monitor/MemoryReclaimCoordinator.h"
 #include "platform/linux/shortcuts/HotKeyBackendFactory.h"
+#include "ui/monitor/sidebar/MonitorSidebarController.h"
 #include "ui/shell/MainWindowPresenter.h"
 #include "ui/shortcuts/NorvShortcutRouter.h"
 
@@ -47,8 +49,11 @@ void AppDelegate::applicationDidFinishLaunching()
         const auto all = cleaner::allCases();
         CleanerEngine::shared().scan(QSet<CleanerCategory>(all.begin(), all.end()));
     };
-    // The side panel toggle joins with the side panel controller.
+    routes.toggleMonitorSidebar = [] { MonitorSidebarController::shared().toggle(); };
     NorvShortcutRouter::shared().setCollaborators(std::move(routes));
+    // The island answers its two shortcuts itself, on the Linux backends installed here.
+    IslandWiring::install();
+    IslandWiring::connectShortcuts(GlobalShortcutManager::shared());
     // 6. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
 
     // 7. Everything above must be in place before the launch task runs.
@@ -57,8 +62,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::runLaunchTask()
 {
-    // 1-2. Island autostart and start: join with the island controller.
-    // 3. The monitor side panel: joins with the side panel controller.
+    // 1-2. Island autostart and start.
+    IslandWiring::launch(m_config);
+    // 3. The monitor side panel, shown or hidden by its settings.
+    MonitorSidebarController::shared().applyConfiguration();
     MainWindowPresenter::shared().open(std::nullopt);
     qCInfo(NorvLogger::log(NorvLogCategory::app), "Launch finished");
 }
@@ -77,7 +84,10 @@ void AppDelegate::applicationWillTerminate()
     InputLockService::shared().unlockAll();
     // 2. Every fan goes back to automatic control.
     FanControlService::shared().disableAllManualControl();
-    // 3. Stop the island; 4. close the side panel: join with those services.
+    // 3. Stop the island.
+    IslandWiring::terminate();
+    // 4. Close the side panel.
+    MonitorSidebarController::shared().stop();
     // 5. Stop sampling; 6. stop the reclaim timer.
     SystemMonitorService::shared().stop();
     MemoryReclaimService::shared().syncAutoTimer(false, 0);

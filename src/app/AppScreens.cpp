@@ -4,16 +4,24 @@
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/monitor/FanControlService.h"
+#include "core/monitor/MemoryReclaimService.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/permissions/PermissionKind.h"
 #include "core/permissions/PermissionManager.h"
 #include "core/settings/AppConfiguration.h"
+#include "core/settings/DynamicIslandConfiguration.h"
 #include "core/shortcuts/GlobalShortcutManager.h"
 #include "platform/linux/common/LinuxMachineFacts.h"
 #include "platform/linux/common/LoginItemService.h"
+#include "platform/linux/monitor/LinuxProcessSignaller.h"
 #include "ui/cleaner/CleanerView.h"
 #include "ui/devicecontrol/DeviceControlView.h"
 #include "ui/diagnostics/DiagnosticsView.h"
+#include "ui/island/DynamicIslandController.h"
+#include "ui/monitor/screen/SystemMonitorView.h"
+#include "ui/monitor/sidebar/MonitorSidebarController.h"
+#include "ui/overview/OverviewView.h"
 #include "ui/settings/SettingsView.h"
 
 namespace norv {
@@ -29,7 +37,9 @@ SettingsView::Services settingsServices()
     services.setSamplerInterval = [](double seconds) {
         SystemMonitorService::shared().setUpdateInterval(seconds);
     };
-    // The side panel hooks join with the side panel controller.
+    services.showSidePanel = [] { MonitorSidebarController::shared().show(); };
+    services.hideSidePanel = [] { MonitorSidebarController::shared().hide(); };
+    services.repositionSidePanel = [] { MonitorSidebarController::shared().reposition(); };
     services.permissionRows = [] {
         QList<SettingsView::PermissionRow> rows;
         for (PermissionKind kind : kAllPermissionKinds) {
@@ -50,9 +60,31 @@ SettingsView::Services settingsServices()
 
 ScreenFactory appScreenFactory()
 {
-    return [](NorvDestination destination, const std::function<void(NorvDestination)> &,
+    return [](NorvDestination destination, const std::function<void(NorvDestination)> &navigate,
               const QLocale &locale, QWidget *parent) -> QWidget * {
         switch (destination) {
+        case NorvDestination::overview: {
+            OverviewView::Services services;
+            services.monitor = &SystemMonitorService::shared();
+            services.config = &AppConfiguration::shared();
+            services.island = &DynamicIslandConfiguration::shared();
+            services.inputLock = &InputLockService::shared();
+            services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
+            // The page asks for the controller only from queued refreshes, which run after the
+            // launch has handed the controller its Linux backends.
+            services.islandRunning = [] { return DynamicIslandController::shared().isRunning(); };
+            services.watchIslandRunning = [](QObject *receiver, std::function<void()> changed) {
+                QObject::connect(&DynamicIslandController::shared(),
+                                 &DynamicIslandController::runningChanged, receiver,
+                                 [changed] { changed(); });
+            };
+            // The controller picks up the Linux backends, wake and desktop signals however it
+            // was first created (see IslandWiring::install).
+            services.applyIslandSettingsChange = [] {
+                DynamicIslandController::shared().applySettingsChange();
+            };
+            return new OverviewView(std::move(services), navigate, locale, parent);
+        }
         case NorvDestination::smartCleaner:
             return new CleanerView(CleanerEngine::shared(), CleanerHistoryStore::shared(), locale,
                                    parent);
@@ -69,6 +101,15 @@ ScreenFactory appScreenFactory()
         }
         case NorvDestination::settings:
             return new SettingsView(settingsServices(), locale, parent);
+        case NorvDestination::systemMonitor: {
+            SystemMonitorView::Services services;
+            services.monitor = &SystemMonitorService::shared();
+            services.fans = &FanControlService::shared();
+            services.reclaim = &MemoryReclaimService::shared();
+            services.config = &AppConfiguration::shared();
+            services.signaller = std::make_shared<LinuxProcessSignaller>();
+            return new SystemMonitorView(std::move(services), locale, parent);
+        }
         default:
             // The other tools arrive with their own screens; until then the router shows a
             // placeholder that says so.

@@ -8,6 +8,7 @@
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/common/NorvTheme.h"
+#include "ui/monitor/tray/MonitorTrayItem.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MainWindowPresenter.h"
 
@@ -78,9 +79,21 @@ int NorvApp::run(const LaunchOptions &options)
     if (!options.screenshotPath.isEmpty())
         scheduleScreenshot(options.screenshotPath);
     m_mainWindow->show();
+    createTrayItem();
 
     m_delegate.applicationDidFinishLaunching();
     return m_app.exec();
+}
+
+void NorvApp::createTrayItem()
+{
+    // Present for the life of the process; its popover reaches the app only through these.
+    TrayActions actions;
+    actions.openMainWindow = [](std::optional<NorvDestination> destination) {
+        MainWindowPresenter::shared().open(destination);
+    };
+    actions.quit = [] { QCoreApplication::quit(); };
+    m_tray = std::make_unique<MonitorTrayItem>(m_monitor, m_config, std::move(actions));
 }
 
 void NorvApp::watchFirstPaint()

@@ -12,6 +12,7 @@ namespace norv {
 
 class AppConfiguration;
 class MainWindow;
+class MonitorTrayItem;
 class NavigationState;
 class SingleInstance;
 class SystemMonitorService;
@@ -48,6 +49,7 @@ public:
 
 private:
     void createMainWindow();
+    void createTrayItem();
     void watchFirstPaint();
     void scheduleScreenshot(const QString &path);
 
@@ -58,6 +60,7 @@ private:
     AppDelegate m_delegate;
     std::unique_ptr<ThemeController> m_theme;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<MonitorTrayItem> m_tray;
     std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<UnixSignalBridge> m_signals;
 };

@@ -2,10 +2,14 @@
 
 #include "core/devicecontrol/DeviceControlPlatform.h"
 #include "core/permissions/PermissionBackend.h"
+#include "platform/linux/common/X11DesktopHints.h"
 #include "platform/linux/devicecontrol/EvdevCommandKeyState.h"
 #include "platform/linux/devicecontrol/EvdevEventTap.h"
 #include "platform/linux/devicecontrol/UinputPassThroughFactory.h"
 #include "platform/linux/permissions/LinuxPermissionBackend.h"
+#include "ui/monitor/sidebar/MonitorSidebarController.h"
+
+#include <QWidget>
 
 #include <memory>
 
@@ -19,6 +23,12 @@ void installPlatformBackends()
     tap.passThrough = std::make_shared<UinputPassThroughFactory>();
     DeviceControlPlatform::install(std::make_shared<EvdevEventTapFactory>(tap),
                                    std::make_shared<EvdevCommandKeyState>());
+
+    // The monitor side panel stays on every desktop, which Qt has no window flag for.
+    MonitorSidebarController::setSharedPanelPreparer([](QWidget *panel) {
+        panel->winId();
+        X11DesktopHints::keepOnEveryDesktop(panel->windowHandle());
+    });
 }
 
 } // namespace norv

@@ -36,8 +36,9 @@ shot="$work/shot.png"
 ls "$NORV_CONFIG_HOME"/norv/preferences.sqlite3.corrupt-* >/dev/null 2>&1 && fail "a readable store was treated as corrupt"
 after=$(dump)
 [ "$before" = "$after" ] || fail "stored values changed: $after"
-# The theme falls back to dark: the detail area is painted with the dark window colour.
-pixel=$(convert "$shot" -format '%[pixel:p{700,500}]' info:)
+# The theme falls back to dark: the detail area (its right margin, beside the page) is painted
+# with the dark window colour.
+pixel=$(convert "$shot" -format '%[pixel:p{1165,500}]' info:)
 case "$pixel" in
   "srgb(31,32,36)"|"rgb(31,32,36)"|"#1F2024"*) ;;
   *) fail "detail area colour is $pixel, not the dark theme's" ;;

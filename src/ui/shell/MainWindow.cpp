@@ -5,7 +5,10 @@
 #include "ui/shell/DetailRouter.h"
 #include "ui/shell/SidebarView.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 
 namespace norv {
 
@@ -29,6 +32,15 @@ MainWindow::MainWindow(AppConfiguration &config, NavigationState &navigation, Sc
     resize(1180, 760);
     rebuildContent();
     connect(&m_config, &AppConfiguration::languageChanged, this, &MainWindow::rebuildContent);
+
+    // Quitting is also in the tray popover, but a desktop may have no tray host: Ctrl+Q always
+    // works from the window (the termination steps run on the way out).
+    auto *quit = new QAction(this);
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    addAction(quit);
 }
 
 void MainWindow::rebuildContent()

@@ -55,8 +55,14 @@ struct OtherClient
     ~OtherClient() { xcb_disconnect(connection); }
     bool grab(xcb_keysym_t keysym, quint16 modifiers)
     {
+        if (xcb_connection_has_error(connection))
+            return false;
         xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
         xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        if (!codes) {
+            xcb_key_symbols_free(symbols);
+            return false;
+        }
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         xcb_generic_error_t *error = xcb_request_check(
             connection, xcb_grab_key_checked(connection, 1, root, modifiers, codes[0],

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace norv::test {
 
@@ -17,25 +16,25 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        for (int n = 150; n < 200; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            m_process.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                   QStringLiteral("0"), QStringLiteral("640x480x24"),
-                                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!m_process.waitForStarted(5000))
-                return;
-            for (int i = 0; i < 100 && m_process.state() == QProcess::Running; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    m_display = QStringLiteral(":%1").arg(n).toLatin1();
-                    return;
-                }
-                QThread::msleep(50);
-            }
+        // The server picks a free display itself and writes its number to standard output:
+        // probing for a free number here would race with tests running in parallel.
+        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(5000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && m_process.state() == QProcess::Running &&
+               m_process.waitForReadyRead(10000))
+            number += m_process.readAllStandardOutput();
+        number = number.trimmed();
+        if (number.isEmpty()) {
             m_process.kill();
             m_process.waitForFinished();
+            return;
         }
+        m_display = ':' + number;
     }
     ~XvfbServer()
     {

@@ -1,0 +1,390 @@
+#include "ui/overview/OverviewView.h"
+
+#include "core/common/ByteCountFormat.h"
+#include "core/common/L10n.h"
+#include "core/common/ModuleRuntimeRow.h"
+#include "core/devicecontrol/InputLockService.h"
+#include "core/monitor/SystemMonitorService.h"
+#include "core/overview/OverviewFigures.h"
+#include "core/settings/AppConfiguration.h"
+#include "core/settings/DynamicIslandConfiguration.h"
+#include "ui/common/NorvTheme.h"
+#include "ui/common/ScreenParts.h"
+#include "ui/monitor/charts/UsageBar.h"
+#include "ui/overview/OverviewMetricCard.h"
+#include "ui/overview/Sparkline.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <limits>
+
+namespace norv {
+
+namespace {
+
+// The rows exist before the first refresh; their order is the order overviewRows gives.
+constexpr NorvModuleID kRowOrder[] = {NorvModuleID::smartCleaner, NorvModuleID::systemMonitor,
+                                      NorvModuleID::deviceControl, NorvModuleID::dynamicIsland};
+
+QLabel *secondaryLine(const QString &text, QWidget *parent, double scale)
+{
+    QLabel *label = ScreenParts::caption(text, parent, scale);
+    label->setWordWrap(false);
+    return label;
+}
+
+} // namespace
+
+OverviewView::OverviewView(Services services, std::function<void(NorvDestination)> navigate,
+                           const QLocale &locale, QWidget *parent)
+    : QWidget(parent)
+    , m_services(std::move(services))
+    , m_navigate(std::move(navigate))
+    , m_locale(locale)
+{
+    setObjectName(QStringLiteral("overviewView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto *page = new QWidget(scroll);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(16);
+    column->addWidget(buildHeader(page));
+    column->addWidget(buildMetrics(page));
+    column->addWidget(buildReclaim(page));
+    column->addWidget(buildModules(page));
+    column->addStretch(1);
+    scroll->setWidget(page);
+
+    if (m_services.monitor) {
+        connect(m_services.monitor, &SystemMonitorService::dashboardChanged, this,
+                &OverviewView::refreshFigures);
+        connect(m_services.monitor, &SystemMonitorService::runningChanged, this,
+                &OverviewView::scheduleModuleRefresh);
+    }
+    if (m_services.inputLock) {
+        connect(m_services.inputLock, &InputLockService::keyboardLockedChanged, this,
+                &OverviewView::scheduleModuleRefresh);
+        connect(m_services.inputLock, &InputLockService::trackpadLockedChanged, this,
+                &OverviewView::scheduleModuleRefresh);
+    }
+    if (m_services.config) {
+        connect(m_services.config, &AppConfiguration::dynamicIslandEnabledChanged, this,
+                &OverviewView::scheduleModuleRefresh);
+    }
+    refreshFigures();
+    scheduleModuleRefresh();
+}
+
+QWidget *OverviewView::buildHeader(QWidget *page)
+{
+    auto *header = new QWidget(page);
+    auto *layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_model = ScreenParts::title(QString(), header, 1.7);
+    m_model->setObjectName(QStringLiteral("overviewModel"));
+    m_os = secondaryLine(QString(), header, 1.0);
+    m_chip = secondaryLine(QString(), header, 0.9);
+    m_device = secondaryLine(QString(), header, 0.8);
+    for (QLabel *line : {m_model, m_os, m_chip, m_device}) {
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(line);
+    }
+    return header;
+}
+
+QWidget *OverviewView::buildMetrics(QWidget *page)
+{
+    auto *grid = new QWidget(page);
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    m_cpuSparkline = new Sparkline;
+    m_memoryBar = new UsageBar;
+    m_diskBar = new UsageBar;
+    m_memoryBar->setColor(Sparkline::accentPurple());
+    m_diskBar->setColor(Sparkline::accentPurple());
+    const auto add = [&](Metric metric, const char *heading, QWidget *chart, int row, int col) {
+        auto *card =
+            new OverviewMetricCard(L10n::tr(QString::fromLatin1(heading), m_locale), chart, grid);
+        m_cards.insert(metric, card);
+        layout->addWidget(card, row, col);
+    };
+    add(Metric::cpu, "metric.cpu", m_cpuSparkline, 0, 0);
+    add(Metric::memory, "metric.memory", m_memoryBar, 0, 1);
+    add(Metric::disk, "metric.disk", m_diskBar, 1, 0);
+    add(Metric::temperature, "metric.temperature", nullptr, 1, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    return grid;
+}
+
+QWidget *OverviewView::buildReclaim(QWidget *page)
+{
+    QFrame *card = ScreenParts::card(page);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 10, 14, 12);
+    layout->setSpacing(6);
+    layout->addWidget(
+        ScreenParts::title(L10n::tr(QStringLiteral("memory.reclaim.title"), m_locale), card, 1.1));
+    layout->addWidget(
+        ScreenParts::caption(L10n::tr(QStringLiteral("overview.reclaim.hint"), m_locale), card));
+    m_openMonitor =
+        new QPushButton(L10n::tr(QStringLiteral("overview.openMonitor"), m_locale), card);
+    m_openMonitor->setObjectName(QStringLiteral("overviewOpenMonitor"));
+    // The prominent action of the card: filled with the accent colour.
+    const QColor accent = Sparkline::accentPurple();
+    m_openMonitor->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
+                       " border-radius: 6px; padding: 6px 14px; }"
+                       "QPushButton:hover { background-color: %2; }"
+                       "QPushButton:pressed { background-color: %3; }")
+            .arg(accent.name(), accent.lighter(112).name(), accent.darker(115).name()));
+    connect(m_openMonitor, &QPushButton::clicked, this,
+            [this] { navigateTo(NorvDestination::systemMonitor); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_openMonitor);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    return card;
+}
+
+QWidget *OverviewView::buildModules(QWidget *page)
+{
+    QFrame *card = ScreenParts::card(page);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 10, 14, 12);
+    layout->setSpacing(8);
+    layout->addWidget(
+        ScreenParts::title(L10n::tr(QStringLiteral("overview.modules"), m_locale), card, 1.1));
+
+    for (NorvModuleID id : kRowOrder) {
+        ModuleRow row;
+        auto *line = new QHBoxLayout;
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        const QString title = L10n::tr(localizationKey(id), m_locale);
+        texts->addWidget(new QLabel(title, card));
+        row.status = secondaryLine(QString(), card, 0.85);
+        texts->addWidget(row.status);
+        line->addLayout(texts, 1);
+
+        row.toggle = new QCheckBox(card);
+        row.toggle->setObjectName(QStringLiteral("overviewSwitch.") + toString(id));
+        row.toggle->setAccessibleName(title);
+        connect(row.toggle, &QCheckBox::toggled, this,
+                [this, id](bool on) { switchModule(id, on); });
+        line->addWidget(row.toggle);
+
+        row.open = new QPushButton(L10n::tr(QStringLiteral("overview.open"), m_locale), card);
+        row.open->setObjectName(QStringLiteral("overviewOpen.") + toString(id));
+        row.open->setVisible(false);
+        connect(row.open, &QPushButton::clicked, this, [this, id] {
+            if (const std::optional<NorvDestination> destination = m_rows.value(id).destination)
+                navigateTo(*destination);
+        });
+        line->addWidget(row.open);
+        layout->addLayout(line);
+        m_rows.insert(id, row);
+    }
+
+    auto *separator = new QFrame(card);
+    separator->setFixedHeight(1);
+    separator->setAutoFillBackground(true);
+    QPalette faint = separator->palette();
+    QColor line = NorvTheme::secondaryText(faint);
+    line.setAlphaF(0.3f);
+    faint.setColor(QPalette::Window, line);
+    separator->setPalette(faint);
+    layout->addWidget(separator);
+
+    auto *uptimeLine = new QHBoxLayout;
+    uptimeLine->addWidget(new QLabel(L10n::tr(QStringLiteral("overview.uptime"), m_locale), card));
+    uptimeLine->addStretch(1);
+    m_uptime = secondaryLine(QString(), card, 1.0);
+    m_uptime->setObjectName(QStringLiteral("overviewUptime"));
+    uptimeLine->addWidget(m_uptime);
+    layout->addLayout(uptimeLine);
+    return card;
+}
+
+void OverviewView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshFigures();
+    scheduleModuleRefresh();
+    if (!m_services.machineSummary)
+        return;
+    QPointer<OverviewView> self(this);
+    auto reader = m_services.machineSummary;
+    QtConcurrent::run([reader] { return reader(); }).then(this, [self](MacSummary summary) {
+        if (self)
+            self->showSummary(summary);
+    });
+}
+
+void OverviewView::showSummary(const MacSummary &summary)
+{
+    m_summary = summary;
+    m_model->setText(summary.modelName);
+    m_os->setText(summary.osVersionString + QStringLiteral(" (") + summary.osMarketingName +
+                  QLatin1Char(')'));
+    const qint64 memory = summary.physicalMemoryBytes > quint64(std::numeric_limits<qint64>::max())
+                              ? std::numeric_limits<qint64>::max()
+                              : qint64(summary.physicalMemoryBytes);
+    m_chip->setText(summary.chipName + QStringLiteral(" \u00B7 ") +
+                    ByteCountFormat::string(memory, m_locale));
+    m_device->setText(summary.deviceName);
+    emit summaryRefreshed();
+}
+
+QStringList OverviewView::headerLines() const
+{
+    return {m_model->text(), m_os->text(), m_chip->text(), m_device->text()};
+}
+
+void OverviewView::refreshFigures()
+{
+    const MonitorDashboard dashboard =
+        m_services.monitor ? m_services.monitor->dashboard() : MonitorDashboard{};
+    const OverviewFigures figures = OverviewFigures::from(dashboard, m_locale);
+
+    OverviewMetricCard *cpu = m_cards.value(Metric::cpu);
+    cpu->setValue(figures.cpuValue);
+    cpu->setSubtitle(figures.cpuSubtitle);
+    m_cpuSparkline->setValues(figures.cpuHistory);
+
+    OverviewMetricCard *memory = m_cards.value(Metric::memory);
+    memory->setValue(figures.memoryValue);
+    memory->setSubtitle(figures.memorySubtitle);
+    m_memoryBar->setFraction(figures.memoryFraction);
+
+    OverviewMetricCard *disk = m_cards.value(Metric::disk);
+    disk->setValue(figures.diskValue);
+    disk->setSubtitle(figures.diskSubtitle);
+    m_diskBar->setFraction(figures.diskFraction);
+
+    OverviewMetricCard *temperature = m_cards.value(Metric::temperature);
+    temperature->setValue(figures.temperatureValue);
+    temperature->setSubtitle(figures.temperatureSubtitle);
+
+    m_uptime->setText(figures.uptime);
+}
+
+void OverviewView::scheduleModuleRefresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &OverviewView::refreshModules, Qt::QueuedConnection);
+}
+
+void OverviewView::refreshModules()
+{
+    m_refreshQueued = false;
+    if (!m_services.config)
+        return;
+    if (!m_watchingIsland && m_services.watchIslandRunning) {
+        m_watchingIsland = true;
+        m_services.watchIslandRunning(this, [this] { scheduleModuleRefresh(); });
+    }
+    const bool monitorRunning = m_services.monitor && m_services.monitor->isRunning();
+    const bool islandRunning = m_services.islandRunning && m_services.islandRunning();
+    const bool deviceLockActive = m_services.inputLock && (m_services.inputLock->keyboardLocked() ||
+                                                           m_services.inputLock->trackpadLocked());
+    const QList<ModuleRuntimeRow> rows = ModuleRuntimeRow::overviewRows(
+        *m_services.config, monitorRunning, islandRunning, deviceLockActive);
+    for (const ModuleRuntimeRow &entry : rows) {
+        auto found = m_rows.find(entry.id);
+        if (found == m_rows.end())
+            continue;
+        ModuleRow &row = *found;
+        row.destination = entry.destination;
+        row.status->setText(L10n::tr(entry.isActive ? QStringLiteral("status.active")
+                                                    : QStringLiteral("status.inactive"),
+                                     m_locale));
+        {
+            const QSignalBlocker quiet(row.toggle);
+            row.toggle->setChecked(entry.isEnabled);
+        }
+        row.open->setVisible(entry.destination.has_value());
+    }
+    emit modulesRefreshed();
+}
+
+void OverviewView::switchModule(NorvModuleID id, bool on)
+{
+    if (!m_services.config)
+        return;
+    if (id == NorvModuleID::dynamicIsland)
+        switchIsland(on);
+    else
+        m_services.config->setModuleEnabled(id, on);
+    // The module switches are not observable: show what was stored.
+    scheduleModuleRefresh();
+}
+
+void OverviewView::switchIsland(bool on)
+{
+    m_services.config->setDynamicIslandEnabled(on);
+    // Without live apply the write above only reaches the draft; applying it (and whatever else
+    // is pending, as the island screen's own switch does) keeps the switch, the applied setting
+    // and the island in agreement.
+    if (m_services.island && !m_services.island->liveApplyEnabled())
+        m_services.island->applyPendingChanges();
+    // Queued on the application rather than on this page, so it still runs when the page is
+    // discarded right after the click. It reads the applied value when it runs, so quick
+    // on/off clicks end in the state of the last one.
+    if (auto follow = m_services.applyIslandSettingsChange)
+        QTimer::singleShot(0, QCoreApplication::instance(), [follow] { follow(); });
+}
+
+void OverviewView::navigateTo(NorvDestination destination)
+{
+    // The router deletes this page while the call runs: call a copy, and touch nothing after.
+    const std::function<void(NorvDestination)> navigate = m_navigate;
+    if (navigate)
+        navigate(destination);
+}
+
+QCheckBox *OverviewView::moduleSwitch(NorvModuleID id) const
+{
+    return m_rows.value(id).toggle;
+}
+
+QPushButton *OverviewView::openButton(NorvModuleID id) const
+{
+    return m_rows.value(id).open;
+}
+
+QString OverviewView::moduleStatus(NorvModuleID id) const
+{
+    const QLabel *status = m_rows.value(id).status;
+    return status ? status->text() : QString();
+}
+
+QString OverviewView::uptimeText() const
+{
+    return m_uptime->text();
+}
+
+} // namespace norv

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/common/MacSummary.h"
+#include "core/common/NorvDestination.h"
+#include "core/settings/SettingsEnums.h"
+
+#include <QLocale>
+#include <QMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace norv {
+
+class AppConfiguration;
+class DynamicIslandConfiguration;
+class InputLockService;
+class OverviewMetricCard;
+class Sparkline;
+class SystemMonitorService;
+class UsageBar;
+
+/**
+ * The overview page: the machine summary, the CPU, memory, disk and temperature cards fed by the
+ * sampler, the way to the memory reclaim controls, the modules with their state, switch and open
+ * button, and the uptime. The summary is read again, off the UI thread, every time the page is
+ * shown; the figures follow the sampler's dashboard.
+ *
+ * The module rows are refreshed on a later turn of the event loop, coalesced: the island's
+ * running state is only asked for from there, never while the page is being built or shown.
+ *
+ * The island row's switch keeps switch, applied setting and island in agreement: it writes
+ * dynamicIslandEnabled, applies every pending island edit at once when live apply is off, and
+ * then queues one main-thread task that makes the island follow the applied settings. The other
+ * rows' switches write the module switch and nothing else. Main thread only.
+ */
+class OverviewView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Metric { cpu, memory, disk, temperature };
+
+    struct Services
+    {
+        SystemMonitorService *monitor = nullptr;
+        AppConfiguration *config = nullptr;
+        /** The island configuration behind config's island flag. */
+        DynamicIslandConfiguration *island = nullptr;
+        /** Source of the device row's activity; none counts as unlocked. */
+        InputLockService *inputLock = nullptr;
+        /** Reads the machine summary; called on a worker thread. */
+        std::function<MacSummary()> machineSummary;
+        /** Whether the island window exists; unset counts as not running. */
+        std::function<bool()> islandRunning;
+        /** Makes the island follow the applied settings: start, stop or re-place. */
+        std::function<void()> applyIslandSettingsChange;
+        /** Calls `changed` (in the context of `receiver`) whenever the island starts or stops. */
+        std::function<void(QObject *receiver, std::function<void()> changed)> watchIslandRunning;
+    };
+
+    OverviewView(Services services, std::function<void(NorvDestination)> navigate,
+                 const QLocale &locale, QWidget *parent = nullptr);
+
+    /** The header's four lines, top to bottom. */
+    QStringList headerLines() const;
+    /** The summary last read; none before the first show has finished reading. */
+    std::optional<MacSummary> summary() const { return m_summary; }
+
+    OverviewMetricCard *card(Metric metric) const { return m_cards.value(metric); }
+    Sparkline *cpuSparkline() const { return m_cpuSparkline; }
+    UsageBar *memoryBar() const { return m_memoryBar; }
+    UsageBar *diskBar() const { return m_diskBar; }
+    QPushButton *openMonitorButton() const { return m_openMonitor; }
+    QCheckBox *moduleSwitch(NorvModuleID id) const;
+    QPushButton *openButton(NorvModuleID id) const;
+    /** The row's state text ("status.active" or "status.inactive"). */
+    QString moduleStatus(NorvModuleID id) const;
+    QString uptimeText() const;
+
+Q_SIGNALS:
+    /** The machine summary was read again and shown. */
+    void summaryRefreshed();
+    /** The module rows were brought up to date. */
+    void modulesRefreshed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct ModuleRow
+    {
+        QLabel *status = nullptr;
+        QCheckBox *toggle = nullptr;
+        QPushButton *open = nullptr;
+        std::optional<NorvDestination> destination;
+    };
+
+    QWidget *buildHeader(QWidget *page);
+    QWidget *buildMetrics(QWidget *page);
+    QWidget *buildReclaim(QWidget *page);
+    QWidget *buildModules(QWidget *page);
+    void refreshFigures();
+    void scheduleModuleRefresh();
+    void refreshModules();
+    void switchModule(NorvModuleID id, bool on);
+    void switchIsland(bool on);
+    void navigateTo(NorvDestination destination);
+    void showSummary(const MacSummary &summary);
+
+    Services m_services;
+    std::function<void(NorvDestination)> m_navigate;
+    QLocale m_locale;
+    std::optional<MacSummary> m_summary;
+
+    QLabel *m_model = nullptr;
+    QLabel *m_os = nullptr;
+    QLabel *m_chip = nullptr;
+    QLabel *m_device = nullptr;
+    QMap<Metric, OverviewMetricCard *> m_cards;
+    Sparkline *m_cpuSparkline = nullptr;
+    UsageBar *m_memoryBar = nullptr;
+    UsageBar *m_diskBar = nullptr;
+    QPushButton *m_openMonitor = nullptr;
+    QMap<NorvModuleID, ModuleRow> m_rows;
+    QLabel *m_uptime = nullptr;
+    bool m_refreshQueued = false;
+    bool m_watchingIsland = false;
+};
+
+} // namespace norv

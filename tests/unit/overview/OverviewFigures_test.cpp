@@ -1,0 +1,111 @@
+#include "core/common/L10n.h"
+#include "core/overview/OverviewFigures.h"
+#include "core/overview/UptimeFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace norv;
+
+namespace {
+
+const QLocale kEnglish(QStringLiteral("en_US"));
+const QLocale kRussian(QStringLiteral("ru_RU"));
+
+} // namespace
+
+TEST(FormatUptime, WholeDaysHoursAndMinutesWithTheSecondsDropped)
+{
+    struct Case
+    {
+        double seconds;
+        const char *expected;
+    };
+    constexpr double kDay = 86400, kHour = 3600, kMinute = 60;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0, "0d 0h 0m"},
+        {59, "0d 0h 0m"},
+        {59.999, "0d 0h 0m"},
+        {60, "0d 0h 1m"},
+        {4 * kMinute + 30, "0d 0h 4m"},
+        {kDay + kHour + kMinute + 1, "1d 1h 1m"},
+        {2 * kDay + 5 * kHour + 13 * kMinute, "2d 5h 13m"},
+        {kDay - 1, "0d 23h 59m"},
+        // Not a number, infinite and negative values have no meaningful uptime.
+        {nan, "0d 0h 0m"},
+        {-nan, "0d 0h 0m"},
+        {inf, "0d 0h 0m"},
+        {-inf, "0d 0h 0m"},
+        {-1, "0d 0h 0m"},
+        {-0.5, "0d 0h 0m"},
+        {-1e300, "0d 0h 0m"},
+        // Beyond a signed 64-bit count of seconds the count saturates instead of wrapping.
+        {9223372036854775808.0, "106751991167300d 15h 30m"},
+        {1e300, "106751991167300d 15h 30m"},
+        {std::numeric_limits<double>::max(), "106751991167300d 15h 30m"},
+        // The largest double below 2^63 still converts exactly.
+        {9223372036854774784.0, "106751991167300d 15h 13m"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatUptime(c.seconds), QString::fromLatin1(c.expected)) << c.seconds;
+}
+
+TEST(OverviewFigures, FirstSampleEmptyTotalsAndMissingTemperature)
+{
+    // What the sampler publishes after its first sample on a machine whose memory and disk
+    // totals could not be read and that has no temperature sensor.
+    MonitorDashboard dashboard;
+    dashboard.cpu.coreCount = 8;
+    dashboard.cpu.history = {0.0};
+    dashboard.memory.totalBytes = 0;
+    dashboard.memory.usedBytes = 0;
+    dashboard.disk.totalBytes = 0;
+    dashboard.disk.usedBytes = 5;
+    dashboard.disk.volumeName = QStringLiteral("/home");
+    dashboard.temperature.unavailableReasonKey = QStringLiteral("temp.reason.intelUnavailable");
+    dashboard.uptime = 59;
+
+    const OverviewFigures figures = OverviewFigures::from(dashboard, kEnglish);
+    EXPECT_EQ(figures.cpuValue, "0.0%");
+    EXPECT_EQ(figures.cpuSubtitle, "8 " + L10n::tr("overview.cores", kEnglish));
+    EXPECT_EQ(figures.cpuHistory, QList<double>{0.0});
+    EXPECT_EQ(figures.memoryFraction, 0.0);
+    EXPECT_EQ(figures.diskValue, "0%");
+    EXPECT_EQ(figures.diskFraction, 0.0);
+    EXPECT_EQ(figures.diskSubtitle, "/home");
+    EXPECT_EQ(figures.temperatureValue, L10n::tr("temp.unavailable", kEnglish));
+    EXPECT_EQ(figures.temperatureSubtitle, L10n::tr("temp.reason.intelUnavailable", kEnglish));
+    EXPECT_NE(figures.temperatureSubtitle, "temp.reason.intelUnavailable");
+    EXPECT_EQ(figures.uptime, "0d 0h 0m");
+}
+
+TEST(OverviewFigures, LiveFiguresInBothLanguages)
+{
+    MonitorDashboard dashboard;
+    dashboard.cpu.totalUsage = 12.34;
+    dashboard.cpu.coreCount = 4;
+    dashboard.memory.totalBytes = 16ULL << 30;
+    dashboard.memory.usedBytes = 4ULL << 30;
+    dashboard.memory.pressure = QStringLiteral("Normal");
+    dashboard.disk.totalBytes = 1000;
+    dashboard.disk.usedBytes = 425;
+    dashboard.temperature.cpuCelsius = 47.6;
+    dashboard.temperature.unavailableReasonKey = QStringLiteral("ignored.with.a.reading");
+
+    const OverviewFigures english = OverviewFigures::from(dashboard, kEnglish);
+    EXPECT_EQ(english.cpuValue, "12.3%");
+    EXPECT_DOUBLE_EQ(english.memoryFraction, 0.25);
+    EXPECT_TRUE(english.memorySubtitle.endsWith(QStringLiteral(" \u00B7 Normal")));
+    EXPECT_EQ(english.diskValue, "43%");
+    EXPECT_DOUBLE_EQ(english.diskFraction, 0.425);
+    EXPECT_EQ(english.temperatureValue, QStringLiteral("48\u00B0"));
+    EXPECT_TRUE(english.temperatureSubtitle.isEmpty());
+
+    const OverviewFigures russian = OverviewFigures::from(dashboard, kRussian);
+    EXPECT_EQ(russian.cpuValue, "12,3%");
+    EXPECT_EQ(russian.cpuSubtitle, "4 " + L10n::tr("overview.cores", kRussian));
+}
