@@ -4,6 +4,9 @@
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/island/data/DynamicIslandStateManager.h"
+#include "core/island/data/IslandCalendarReader.h"
+#include "core/island/data/SystemEventManager.h"
 #include "core/monitor/FanControlService.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/monitor/SystemMonitorService.h"
@@ -11,18 +14,25 @@
 #include "core/permissions/PermissionManager.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
+#include "core/settings/PreferencesStore.h"
 #include "core/shortcuts/GlobalShortcutManager.h"
 #include "platform/linux/common/LinuxMachineFacts.h"
 #include "platform/linux/common/LoginItemService.h"
 #include "platform/linux/monitor/LinuxProcessSignaller.h"
 #include "ui/cleaner/CleanerView.h"
+#include "ui/common/ScreenList.h"
 #include "ui/devicecontrol/DeviceControlView.h"
 #include "ui/diagnostics/DiagnosticsView.h"
 #include "ui/island/DynamicIslandController.h"
+#include "ui/islandsettings/DynamicIslandSettingsView.h"
+#include "ui/islandsettings/IslandCalendarChooser.h"
 #include "ui/monitor/screen/SystemMonitorView.h"
 #include "ui/monitor/sidebar/MonitorSidebarController.h"
 #include "ui/overview/OverviewView.h"
 #include "ui/settings/SettingsView.h"
+
+#include <QApplication>
+#include <QStandardPaths>
 
 namespace norv {
 
@@ -109,6 +119,56 @@ ScreenFactory appScreenFactory()
             services.config = &AppConfiguration::shared();
             services.signaller = std::make_shared<LinuxProcessSignaller>();
             return new SystemMonitorView(std::move(services), locale, parent);
+        }
+        case NorvDestination::dynamicIsland: {
+            DynamicIslandSettingsView::Services services;
+            services.island = &DynamicIslandConfiguration::shared();
+            services.appConfig = &AppConfiguration::shared();
+            services.activities = &DynamicIslandStateManager::shared();
+            // Asked for on the screen's first turn of the event loop, never while it is built.
+            services.providerStatuses = [] {
+                return SystemEventManager::shared().providerStatuses();
+            };
+            services.watchProviderStatuses = [](QObject *receiver, std::function<void()> changed) {
+                QObject::connect(&SystemEventManager::shared(),
+                                 &SystemEventManager::providerStatusesChanged, receiver,
+                                 [changed] { changed(); });
+            };
+            services.calendars.found = [] {
+                return IslandCalendarReader::sourceFiles(
+                    QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), {});
+            };
+            services.calendars.added = [] { return IslandCalendarReader::shared().userSources(); };
+            services.calendars.choose = [locale] {
+                const QStringList paths =
+                    IslandCalendarChooser::choose(QApplication::activeWindow(), locale);
+                if (!paths.isEmpty())
+                    IslandCalendarReader::shared().requestAccessAndReload(paths);
+            };
+            services.calendars.remove = [](const QString &path) {
+                // The reader has no removal of its own yet: rewrite its sources and reload.
+                IslandCalendarReader &reader = IslandCalendarReader::shared();
+                QStringList sources = reader.userSources();
+                sources.removeAll(path);
+                PreferencesStore::standard().setStringList(
+                    QStringLiteral("island.calendar.sources"), sources);
+                reader.reloadEvents();
+            };
+            services.calendars.watch = [](QObject *receiver, std::function<void()> changed) {
+                QObject::connect(&IslandCalendarReader::shared(), &IslandCalendarReader::reloaded,
+                                 receiver, [changed] { changed(); });
+            };
+            services.screens = ScreenList::available();
+            services.isRunning = [] { return DynamicIslandController::shared().isRunning(); };
+            services.applySettingsChange = [] {
+                DynamicIslandController::shared().applySettingsChange();
+            };
+            services.watchRunning = [](QObject *receiver, std::function<void()> changed) {
+                QObject::connect(&DynamicIslandController::shared(),
+                                 &DynamicIslandController::runningChanged, receiver,
+                                 [changed] { changed(); });
+            };
+            return new DynamicIslandSettingsView(std::move(services), locale, parent);
         }
         default:
             // The other tools arrive with their own screens; until then the router shows a

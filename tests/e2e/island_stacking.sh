@@ -3,9 +3,11 @@
 # does not cover the island (it is override-redirect), checked by a pixel probe on the pill. The
 # run uses a synthetic notch (NORV_ISLAND_NOTCH=32), so it also checks the notched idle panel:
 # 346 x 56 with its top 5 pixels above the screen. ISLAND_SCREENSHOT_DIR=<dir> also saves
-# island-notch.png there.
+# island-notch.png there. ISLAND_WM="xfwm4 --compositor=off" (or another window manager command)
+# runs the same check under that window manager instead.
 source "$(dirname "$0")/lib.bash"
-for tool in xev openbox xcompmgr xdotool import sqlite3 /usr/bin/python3; do
+read -r -a wm <<<"${ISLAND_WM:-openbox}"
+for tool in xev "${wm[0]}" xcompmgr xdotool import sqlite3 /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "island_stacking: skipped ($tool missing)"; exit 0; }
 done
 start_xvfb
@@ -23,7 +25,7 @@ stop_all() {
 }
 trap 'stop_all; cleanup' EXIT
 
-openbox >"$work/openbox.log" 2>&1 &
+"${wm[@]}" >"$work/wm.log" 2>&1 &
 pids+=($!)
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
 pids+=($!)

@@ -126,6 +126,11 @@ IslandPassThroughHostingView *DynamicIslandController::hostingView() const
     return m_hosting.data();
 }
 
+DynamicIslandView *DynamicIslandController::islandView() const
+{
+    return m_hosting ? qobject_cast<DynamicIslandView *>(m_hosting->hostView()) : nullptr;
+}
+
 bool DynamicIslandController::isExpanded() const
 {
     return m_state.isExpanded();
@@ -162,6 +167,24 @@ void DynamicIslandController::startIfEnabled()
         if (self && self->m_backend)
             self->m_backend->raise();
     };
+    DynamicIslandViewServices services;
+    if (m_collaborators.viewServices)
+        services = m_collaborators.viewServices();
+    services.islandConfig = &m_configuration;
+    services.interaction = &m_state;
+    services.metrics = [this] { return m_panelState.metrics(); };
+    if (!services.reduceMotion)
+        services.reduceMotion = [this] { return m_policy.reduceMotion(); };
+    services.interactive = true;
+    services.sizedByHost = true;
+    services.nookControlsEnabled = true;
+    services.loadLiveData = true;
+    services.animatesSizeChanges = true;
+    // The window's own click and hover handling (hit area, drag slop) serve as the tap and
+    // hover of the view.
+    services.onTap = nullptr;
+    services.onHoverChanged = nullptr;
+    m_hosting->setHostView(new DynamicIslandView(std::move(services)));
     IslandHostView *host = m_hosting->hostView();
     connect(host, &IslandHostView::animationFinished, this, [this] {
         if (isRunning() && !m_targetFrame.isEmpty())
@@ -333,6 +356,8 @@ void DynamicIslandController::syncPanelVisualFrame(bool animated)
     m_targetFrame = target;
     host->animateChrome(targetChromeRectInWindow(), currentStyle(),
                         IslandSpringEasing::durationMs(*spring));
+    if (DynamicIslandView *view = islandView())
+        view->refresh();
     updateHitTestingRect();
     schedulePointerRecheck();
 }
@@ -344,6 +369,8 @@ void DynamicIslandController::settle(const QRectF &frame)
     m_targetFrame = frame;
     setWindowFrame(frame);
     m_hosting->hostView()->setChrome(targetChromeRectInWindow(), currentStyle());
+    if (DynamicIslandView *view = islandView())
+        view->refresh();
     updateHitTestingRect();
     updateBoundingShape();
 }
@@ -389,10 +416,19 @@ void DynamicIslandController::updateBoundingShape()
         return;
     }
     // Without a compositor transparent pixels show black, so the window is cut to the chrome.
-    const QRectF chrome = m_hosting->hostView()->chromeRect();
-    const QRectF device(chrome.x() * m_ratio, chrome.y() * m_ratio, chrome.width() * m_ratio,
-                        chrome.height() * m_ratio);
-    const QList<QRect> rows = m_hosting->hostView()->chromeStyle().shapeRows(device, m_ratio);
+    const auto toDevice = [this](const QRectF &r) {
+        return QRectF(r.x() * m_ratio, r.y() * m_ratio, r.width() * m_ratio, r.height() * m_ratio);
+    };
+    const IslandHostView *host = m_hosting->hostView();
+    const DynamicIslandView *view = islandView();
+    // The card and, in the nook, the dock's capsule below it: the gap between them stays out.
+    const QRectF card = view ? view->cardRect() : host->chromeRect();
+    QList<QRect> rows = host->chromeStyle().shapeRows(toDevice(card), m_ratio);
+    if (view && !view->dockRect().isEmpty()) {
+        IslandChromeStyle capsule = host->chromeStyle();
+        capsule.shape = IslandChromeStyle::Shape::capsule;
+        rows += capsule.shapeRows(toDevice(view->dockRect()), m_ratio);
+    }
     if (m_boundingShapeSet && rows == m_boundingRegion)
         return;
     m_boundingShapeSet = true;

@@ -5,6 +5,7 @@
 #include "core/island/IslandPanelState.h"
 #include "core/island/IslandScreen.h"
 #include "core/island/IslandWindowBackend.h"
+#include "ui/island/DynamicIslandView.h"
 
 #include <QObject>
 #include <QPointF>
@@ -67,6 +68,11 @@ public:
         BackendFactory backendFactory;
         /** Default: QCursor::pos() on X11, none elsewhere. */
         PointerLocator pointer;
+        /** The live services the island's view shows, asked each time the window is made.
+         *  The controller sets the configuration, state machine, metrics, reduce motion (when
+         *  empty), `interactive`, `sizedByHost` and the four switches itself. Default: none (the
+         *  chrome and a pill without live values). */
+        std::function<DynamicIslandViewServices()> viewServices;
         /** Re-place on QGuiApplication's screen signals. */
         bool followQtScreens = true;
     };
@@ -108,6 +114,8 @@ public:
 
     IslandPanelState &panelState() { return m_panelState; }
     IslandPassThroughHostingView *hostingView() const;
+    /** The island's view inside the window, null when not running. */
+    DynamicIslandView *islandView() const;
     IslandWindowBackend *backend() const { return m_backend.get(); }
     /** The window's frame in Qt logical coordinates now (the union during a transition). */
     QRectF windowFrame() const { return m_windowFrame; }

@@ -142,7 +142,7 @@ void IslandHostView::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF rect = m_chromeRect;
+    const QRectF rect = cardRect();
     const QPainterPath path = clipPath(rect, m_style.topRadius(rect.width(), rect.height()),
                                        m_style.bottomRadius(rect.width(), rect.height()));
     if (m_style.liquidGlass) {
@@ -154,6 +154,10 @@ void IslandHostView::paintEvent(QPaintEvent *)
     } else {
         painter.fillPath(path, toColor(m_style.background, m_style.opacity));
     }
+    painter.setPen(Qt::NoPen);
+    paintContent(painter, rect);
 }
+
+void IslandHostView::paintContent(QPainter &, const QRectF &) {}
 
 } // namespace norv

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 namespace norv {
@@ -49,6 +50,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /** The part of the chrome rectangle the background fills (all of it here). */
+    virtual QRectF cardRect() const { return m_chromeRect; }
+    /** Draws on top of the chrome; `card` is cardRect(). Nothing here. */
+    virtual void paintContent(QPainter &painter, const QRectF &card);
 
 private:
     void setChromeRect(const QRectF &rect);

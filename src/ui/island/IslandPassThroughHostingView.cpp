@@ -23,6 +23,17 @@ IslandPassThroughHostingView::IslandPassThroughHostingView(QWidget *parent)
     m_hostView->setGeometry(rect());
 }
 
+void IslandPassThroughHostingView::setHostView(IslandHostView *view)
+{
+    if (!view || view == m_hostView)
+        return;
+    delete m_hostView;
+    m_hostView = view;
+    m_hostView->setParent(this);
+    m_hostView->setGeometry(rect());
+    m_hostView->show();
+}
+
 void IslandPassThroughHostingView::reconcilePointer(std::optional<QPointF> point)
 {
     setPointerInside(point && m_interactiveRect.contains(*point));

@@ -37,6 +37,9 @@ public:
     explicit IslandPassThroughHostingView(QWidget *parent = nullptr);
 
     IslandHostView *hostView() const { return m_hostView; }
+    /** Puts `view` (taken over, reparented) in place of the current host view, which is
+     *  deleted; null keeps the current one. */
+    void setHostView(IslandHostView *view);
 
     QRectF interactiveRect() const { return m_interactiveRect; }
     /** Replaces the hit area; the caller re-checks the pointer afterwards. */

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace norv::test {
 
@@ -16,25 +18,36 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        // The server picks a free display itself and writes its number to standard output:
-        // probing for a free number here would race with tests running in parallel.
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                               QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
-        if (!m_process.waitForStarted(5000))
+        // Tests run in parallel, and two servers started on the same free-looking display steal
+        // each other's socket (Xvfb's own -displayfd search races the same way), so starting is
+        // serialised between test processes. Numbers from 150 stay clear of the end-to-end
+        // checks' range. -noreset: by default the server resets when its last client leaves
+        // (xdotool, between two steps of a test) and refuses connections meanwhile.
+        QLockFile starting(lockPath());
+        starting.setStaleLockTime(30000);
+        if (!starting.tryLock(30000))
             return;
-        QByteArray number;
-        while (!number.contains('\n') && m_process.state() == QProcess::Running &&
-               m_process.waitForReadyRead(10000))
-            number += m_process.readAllStandardOutput();
-        number = number.trimmed();
-        if (number.isEmpty()) {
+        for (int n = 150; n < 200; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            m_process.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+                                   QStringLiteral("0"), QStringLiteral("640x480x24"),
+                                   QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                   QStringLiteral("-noreset")});
+            if (!m_process.waitForStarted(5000))
+                return;
+            for (int i = 0; i < 200 && m_process.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+                    QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) {
+                    m_display = QStringLiteral(":%1").arg(n).toLatin1();
+                    return;
+                }
+                QThread::msleep(25);
+            }
             m_process.kill();
             m_process.waitForFinished();
-            return;
         }
-        m_display = ':' + number;
     }
     ~XvfbServer()
     {
@@ -60,6 +73,11 @@ public:
     }
 
 private:
+    static QString lockPath()
+    {
+        return QDir::temp().filePath(QStringLiteral("norv-tests-xvfb.lock"));
+    }
+
     QProcess m_process;
     QByteArray m_display;
 };

@@ -1,6 +1,7 @@
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandPanelPlacement.h"
 #include "core/island/IslandStateManager.h"
+#include "core/island/data/IslandNookStore.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/island/LogindSleepWatcher.h"
@@ -9,6 +10,8 @@
 #include "ui/island/DynamicIslandController.h"
 #include "ui/island/IslandHostView.h"
 #include "ui/island/IslandPassThroughHostingView.h"
+#include "ui/island/nook/IslandNookDockView.h"
+#include "ui/island/nook/IslandNookPanelHost.h"
 #include "unit/island/IslandTestFakes.h"
 
 #include <QDBusConnection>
@@ -129,6 +132,7 @@ protected:
         };
         c.pointer = [] { return std::optional<QPointF>(); };
         c.followQtScreens = false;
+        c.viewServices = viewServices;
         controller = std::make_unique<DynamicIslandController>(configuration, state, policy,
                                                                scheduler, std::move(c));
     }
@@ -174,6 +178,7 @@ protected:
     QList<IslandScreen> screens{notchedScreen()};
     BackendLog log;
     FakeBackend *fake = nullptr;
+    std::function<DynamicIslandViewServices()> viewServices;
     std::unique_ptr<DynamicIslandController> controller;
 };
 
@@ -509,4 +514,60 @@ TEST_F(IslandControllerTest, ReduceMotionAndShortAnimationsPlaceTheWindowAtOnce)
         controller->setExpanded(false, false);
     }
     policy.setReduceMotionSource(nullptr);
+}
+
+TEST_F(IslandControllerTest, TheWindowHostsTheIslandViewOnTheGivenServicesAndItsNookTakesClicks)
+{
+    IslandNookStore nook(*store, scheduler);
+    test::ManualClock wall;
+    int asked = 0;
+    viewServices = [&] {
+        ++asked;
+        DynamicIslandViewServices s;
+        s.nookStore = &nook;
+        s.wallClock = &wall;
+        s.interactive = false; // The window makes it interactive whatever it is given.
+        s.locale = QLocale(QStringLiteral("en_US"));
+        return s;
+    };
+    makeController(false);
+    enableWith([](DynamicIslandSettingsSnapshot &s) { s.clickExpands = true; });
+    DynamicIslandView *view = controller->islandView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(hosting()->hostView(), view);
+    EXPECT_TRUE(view->services().interactive);
+    EXPECT_TRUE(view->services().sizedByHost);
+    EXPECT_EQ(view->modeContent().kind, IslandModeContent::Kind::compactPill);
+
+    // A click on the pill still reaches the window's own tap handling.
+    click({166, 19}, {166, 19});
+    finishAnimation();
+    EXPECT_EQ(view->presentationMode(), IslandPresentationMode::expanded);
+    ASSERT_NE(view->dockView(), nullptr);
+    EXPECT_TRUE(view->dockView()->isVisible());
+    // The card leaves room for the dock (42) and its gap (12) below it.
+    EXPECT_DOUBLE_EQ(view->chromeRect().width(), 620);
+    EXPECT_DOUBLE_EQ(view->cardRect().height(), view->chromeRect().height() - 54);
+    EXPECT_GT(view->cardRect().height(), 292);
+
+    // Without a compositor the window is cut to the card and the dock, not the gap between.
+    const QList<QRect> shape = log.boundingRegions.last();
+    const QRectF card = view->cardRect();
+    const QRectF dockRect = view->dockRect();
+    ASSERT_FALSE(dockRect.isEmpty());
+    EXPECT_TRUE(regionContains(shape, card.center().toPoint()));
+    EXPECT_TRUE(regionContains(shape, dockRect.center().toPoint()));
+    EXPECT_FALSE(regionContains(shape, QPointF(card.center().x(), card.bottom() + 6).toPoint()));
+    EXPECT_FALSE(regionContains(shape, QPointF(card.left() + 2, dockRect.center().y()).toPoint()));
+
+    IslandNookDockView *dock = view->dockView();
+    QTest::mouseClick(dock, Qt::LeftButton, {},
+                      dock->itemRect(IslandNookSection::focus).center().toPoint());
+    EXPECT_EQ(nook.selectedSection(), IslandNookSection::focus);
+    EXPECT_GE(log.raises, 1);
+
+    controller->stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->islandView(), nullptr);
 }

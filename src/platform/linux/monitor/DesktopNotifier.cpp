@@ -1,5 +1,7 @@
 #include "platform/linux/monitor/DesktopNotifier.h"
 
+#include "core/island/data/IslandNotificationFeed.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QVariantMap>
@@ -19,6 +21,9 @@ void DesktopNotifier::notify(const QString &title, const QString &body)
          << QStringList() << hints << qint32(-1);
     // Fire and forget: the reply (a notification id) is not needed, and nothing may wait for it.
     QDBusConnection::sessionBus().send(call);
+    // The island shows Norv's own notifications from here, whether or not the session bus lets
+    // it watch other applications' ones.
+    IslandNotificationFeed::shared().post(title, body);
 }
 
 } // namespace norv

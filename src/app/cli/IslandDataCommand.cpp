@@ -1,0 +1,100 @@
+// "norv island-data": what the island's data sources see on this machine, from a terminal.
+
+#include "app/cli/CliRegistry.h"
+
+#include "core/island/data/IslandAudioOutputService.h"
+#include "core/island/data/IslandCalendarReader.h"
+#include "core/island/data/NowPlayingMonitor.h"
+#include "core/island/data/SystemEventManager.h"
+#include "platform/linux/island/data/PulseAudioBackend.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTextStream>
+#include <QTimer>
+
+namespace norv {
+
+namespace {
+
+constexpr const char *kUsage =
+    "Usage: norv island-data [--wait SECONDS]\n"
+    "\n"
+    "Prints the island's event sources with their support on this machine, the sound server's\n"
+    "default output and input, what plays (MPRIS), the audio outputs and the calendar events of\n"
+    "the coming week. Waits 1.5 s (or SECONDS) for the sound server and the media adapter.\n";
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+int run(const QStringList &arguments)
+{
+    QTextStream out(stdout);
+    double wait = 1.5;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--wait") && i + 1 < arguments.size()) {
+            wait = arguments[++i].toDouble();
+        } else {
+            QTextStream(stderr) << kUsage;
+            return arguments[i] == QLatin1String("--help") ? 0 : 2;
+        }
+    }
+    PulseAudioBackend &audio = PulseAudioBackend::shared();
+    NowPlayingMonitor &nowPlaying = NowPlayingMonitor::shared();
+    IslandCalendarReader &calendar = IslandCalendarReader::shared();
+    QEventLoop loop;
+    QTimer::singleShot(int(std::max(0.0, wait) * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+
+    out << "Event sources\n";
+    for (const SystemEventProviderStatus &status : SystemEventManager::shared().providerStatuses())
+        out << "  " << status.id.leftJustified(13)
+            << (status.isSupported ? "supported  " : "unsupported") << "  "
+            << status.limitation.value_or(QString()) << "\n";
+
+    const AudioServerModel model = audio.model();
+    out << "Sound server\n  connected    " << yesNo(model.connected) << "\n";
+    if (const std::optional<AudioOutputIdentity> output = model.defaultOutput())
+        out << "  output       " << output->sinkDescription << " (" << output->sinkName
+            << (output->port.isEmpty() ? QString() : QStringLiteral(", port ") + output->port)
+            << ")\n";
+    out << "  input        " << model.defaultSourceName << ", recording "
+        << yesNo(model.defaultInputRecording()) << "\n";
+
+    IslandAudioOutputService outputs(audio);
+    out << "Audio outputs\n";
+    for (const AudioOutputDevice &device : outputs.devices())
+        out << "  " << (device.id == outputs.defaultDeviceID() ? "* " : "  ") << device.id << "  "
+            << device.name << "  [" << device.systemImage() << "]\n";
+
+    out << "Now playing\n  title        " << nowPlaying.title().value_or(QStringLiteral("-"))
+        << "\n  artist       " << nowPlaying.artist().value_or(QStringLiteral("-"))
+        << "\n  playing      " << yesNo(nowPlaying.isPlaying()) << "\n  artwork      "
+        << yesNo(!nowPlaying.artwork().isNull()) << "\n  from adapter "
+        << yesNo(nowPlaying.adapterPreferred()) << "\n";
+
+    if (calendar.isLoading()) {
+        QEventLoop calendarLoop;
+        QObject::connect(&calendar, &IslandCalendarReader::reloaded, &calendarLoop,
+                         &QEventLoop::quit);
+        QTimer::singleShot(10000, &calendarLoop, &QEventLoop::quit);
+        calendarLoop.exec();
+    }
+    static const char *const authorization[] = {"not determined", "restricted", "denied",
+                                                "full access", "write only"};
+    out << "Calendar (" << authorization[int(calendar.authorization())] << ")\n";
+    for (const IslandCalendarEvent &event : calendar.events())
+        out << "  " << event.start.toLocalTime().toString(QStringLiteral("ddd yyyy-MM-dd HH:mm"))
+            << (event.isAllDay ? "  all day  " : "  ") << event.title << "\n";
+    out.flush();
+    return 0;
+}
+
+const cli::Registrar registrar{
+    {"island-data", "what the island's sources see: sound, media, calendar", &run}};
+
+} // namespace
+
+} // namespace norv

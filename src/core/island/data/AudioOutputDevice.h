@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace norv {
+
+/** One audio output as the music panel lists it; compared field by field. */
+struct AudioOutputDevice
+{
+    /** The sink's index. */
+    quint32 id = 0;
+    /** The sink's description. */
+    QString name;
+    bool isBuiltIn = false;
+    /** "device.form_factor" of the sink ("headphone", "headset", ...), may be empty. */
+    QString formFactor;
+
+    /**
+     * "macbook" for a built-in device; "headphones" when the lower-cased name contains "airpods"
+     * or "headphone", or the form factor is "headphone" or "headset"; else "speaker.wave.2.fill".
+     */
+    QString systemImage() const;
+
+    friend bool operator==(const AudioOutputDevice &, const AudioOutputDevice &) = default;
+};
+
+} // namespace norv

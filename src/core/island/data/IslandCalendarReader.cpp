@@ -1,0 +1,210 @@
+#include "core/island/data/IslandCalendarReader.h"
+
+#include "core/common/Clock.h"
+#include "core/common/L10n.h"
+#include "core/diagnostics/NorvLogger.h"
+#include "core/settings/PreferencesStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace norv {
+
+namespace {
+
+const QString kSourcesKey = QStringLiteral("island.calendar.sources");
+
+QStringList icsFilesIn(const QString &dir)
+{
+    QStringList out;
+    const QFileInfoList entries = QDir(dir).entryInfoList({QStringLiteral("*.ics")},
+                                                          QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo &entry : entries)
+        out.append(entry.absoluteFilePath());
+    return out;
+}
+
+} // namespace
+
+IslandCalendarReader::IslandCalendarReader(PreferencesStore &store,
+                                           std::shared_ptr<CalendarFileParser> parser,
+                                           QString dataHome, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_parser(std::move(parser))
+    , m_dataHome(std::move(dataHome))
+    , m_clock(clock)
+{
+    reloadEvents();
+}
+
+IslandCalendarReader::~IslandCalendarReader()
+{
+    *m_alive = false;
+}
+
+QStringList IslandCalendarReader::userSources() const
+{
+    return m_store.stringArrayForKey(kSourcesKey).value_or(QStringList());
+}
+
+QStringList IslandCalendarReader::sourceFiles(const QString &dataHome,
+                                              const QStringList &userSources)
+{
+    QStringList files;
+    if (!dataHome.isEmpty()) {
+        const QString evolution = dataHome + QStringLiteral("/evolution/calendar");
+        for (const QString &sub :
+             QDir(evolution).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString file =
+                evolution + QLatin1Char('/') + sub + QStringLiteral("/calendar.ics");
+            if (QFileInfo::exists(file))
+                files.append(file);
+        }
+        files += icsFilesIn(dataHome + QStringLiteral("/korganizer"));
+    }
+    for (const QString &source : userSources) {
+        const QFileInfo info(source);
+        if (info.isDir())
+            files += icsFilesIn(source);
+        else
+            files.append(source); // a missing file counts as a source that cannot be read
+    }
+    files.removeDuplicates();
+    return files;
+}
+
+void IslandCalendarReader::requestAccessAndReload(const QStringList &paths)
+{
+    QStringList sources = userSources();
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.exists() || !info.isReadable()) {
+            qCCritical(NorvLogger::log(NorvLogCategory::island)).noquote()
+                << QStringLiteral("Calendar access error: %1")
+                       .arg(QStringLiteral("cannot read %1").arg(path));
+            continue;
+        }
+        const QString absolute = info.absoluteFilePath();
+        if (!sources.contains(absolute))
+            sources.append(absolute);
+    }
+    m_store.setStringList(kSourcesKey, sources);
+    reloadEvents();
+}
+
+void IslandCalendarReader::reloadEvents()
+{
+    if (m_loading) {
+        m_reloadAgain = true;
+        return;
+    }
+    m_loading = true;
+    const QDateTime now = m_clock.now().toLocalTime();
+    const QDateTime start = now.date().startOfDay();
+    const QDateTime end = now.date().addDays(7).startOfDay();
+    const QString dataHome = m_dataHome;
+    const QStringList user = userSources();
+    std::shared_ptr<CalendarFileParser> parser = m_parser;
+    std::shared_ptr<Shared> shared = m_shared;
+    std::weak_ptr<bool> alive = m_alive;
+    QThreadPool::globalInstance()->start([this, alive, dataHome, user, parser, shared, start, end] {
+        const QStringList files = sourceFiles(dataHome, user);
+        LoadResult result = load(files, *parser, start, end, shared->mutex, shared->cache);
+        if (alive.expired())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, alive, result] {
+                if (alive.expired())
+                    return;
+                apply(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+IslandCalendarReader::LoadResult
+IslandCalendarReader::load(const QStringList &files, const CalendarFileParser &parser,
+                           const QDateTime &start, const QDateTime &end, QMutex &cacheMutex,
+                           QHash<QString, CacheEntry> &cache)
+{
+    LoadResult out;
+    if (files.isEmpty())
+        return out;
+    int read = 0;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        CalendarFileParser::Result result;
+        bool cached = false;
+        {
+            QMutexLocker lock(&cacheMutex);
+            const auto it = cache.constFind(file);
+            if (it != cache.constEnd() && it->size == info.size() &&
+                it->modified == info.lastModified() && it->rangeStart == start) {
+                result = it->result;
+                cached = true;
+            }
+        }
+        if (!cached) {
+            result = parser.parse(file, start, end);
+            QMutexLocker lock(&cacheMutex);
+            cache.insert(file, CacheEntry{info.size(), info.lastModified(), start, result});
+        }
+        if (!result.ok) {
+            if (!cached)
+                qCCritical(NorvLogger::log(NorvLogCategory::island)).noquote()
+                    << QStringLiteral("Calendar read error: %1").arg(result.error);
+            continue;
+        }
+        ++read;
+        out.occurrences += result.occurrences;
+    }
+    out.authorization =
+        read > 0 ? CalendarAuthorization::fullAccess : CalendarAuthorization::denied;
+    return out;
+}
+
+void IslandCalendarReader::apply(const LoadResult &result)
+{
+    m_loading = false;
+    if (result.authorization != m_authorization) {
+        m_authorization = result.authorization;
+        emit authorizationChanged();
+    }
+    if (m_authorization == CalendarAuthorization::fullAccess) {
+        QList<CalendarOccurrence> sorted = result.occurrences;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const CalendarOccurrence &a, const CalendarOccurrence &b) {
+                             return a.start < b.start;
+                         });
+        if (sorted.size() > kMaxEvents)
+            sorted.resize(kMaxEvents);
+        QList<IslandCalendarEvent> events;
+        for (const CalendarOccurrence &o : sorted) {
+            const QString uid =
+                o.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : o.uid;
+            events.append(IslandCalendarEvent{
+                uid + QLatin1Char('@') + o.start.toUTC().toString(Qt::ISODate),
+                o.title.isEmpty() ? L10n::tr(QStringLiteral("island.nook.calendar.untitled"))
+                                  : o.title,
+                o.start, o.end, o.isAllDay});
+        }
+        m_lastRefresh = m_clock.now();
+        if (events != m_events) {
+            m_events = events;
+            emit eventsChanged();
+        }
+    }
+    emit reloaded();
+    if (m_reloadAgain) {
+        m_reloadAgain = false;
+        reloadEvents();
+    }
+}
+
+} // namespace norv

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/island/data/IslandCalendarEvent.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+namespace norv {
+
+class Clock;
+class PreferencesStore;
+
+/**
+ * The calendar panel's events: the occurrences of the user's iCalendar files from the start of
+ * today through the next 7 days, sorted by start (stable), the first 12. The files are
+ * Evolution's local calendars ($XDG_DATA_HOME/evolution/calendar/<id>/calendar.ics),
+ * KOrganizer's ($XDG_DATA_HOME/korganizer/<name>.ics), and the files and vdir folders the user
+ * added ("island.calendar.sources"). Loading runs off the main thread; parsed files are cached
+ * by path, size, modification time and range. Authorization: full access when a source was
+ * read, denied when sources exist but none could be read, not determined without any.
+ */
+class IslandCalendarReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxEvents = 12;
+
+    /** `dataHome`: $XDG_DATA_HOME. Loads at once when sources exist. */
+    IslandCalendarReader(PreferencesStore &store, std::shared_ptr<CalendarFileParser> parser,
+                         QString dataHome, const Clock &clock, QObject *parent = nullptr);
+    ~IslandCalendarReader() override;
+
+    /** On libical and the standard store. Defined by the platform layer. */
+    static IslandCalendarReader &shared();
+
+    CalendarAuthorization authorization() const { return m_authorization; }
+    QList<IslandCalendarEvent> events() const { return m_events; }
+    /** Invalid until the first successful load. */
+    QDateTime lastRefresh() const { return m_lastRefresh; }
+    bool isLoading() const { return m_loading; }
+
+    /** The files and folders the user added. */
+    QStringList userSources() const;
+    /**
+     * The Linux act of granting access: adds files or vdir folders (kept under
+     * "island.calendar.sources") and reloads. A path that cannot be read is logged as
+     * "Calendar access error: %s" and not added.
+     */
+    void requestAccessAndReload(const QStringList &paths);
+    /** Rescans the sources and reloads in the background; a reload while one runs is queued. */
+    void reloadEvents();
+
+    /** Every .ics file of the sources, in a fixed order (disk access: any thread). */
+    static QStringList sourceFiles(const QString &dataHome, const QStringList &userSources);
+
+signals:
+    void authorizationChanged();
+    void eventsChanged();
+    /** A reload finished (whether or not anything changed). */
+    void reloaded();
+
+private:
+    struct CacheEntry
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime rangeStart;
+        CalendarFileParser::Result result;
+    };
+    struct LoadResult
+    {
+        CalendarAuthorization authorization = CalendarAuthorization::notDetermined;
+        QList<CalendarOccurrence> occurrences;
+    };
+    static LoadResult load(const QStringList &files, const CalendarFileParser &parser,
+                           const QDateTime &start, const QDateTime &end, QMutex &cacheMutex,
+                           QHash<QString, CacheEntry> &cache);
+    void apply(const LoadResult &result);
+
+    PreferencesStore &m_store;
+    std::shared_ptr<CalendarFileParser> m_parser;
+    QString m_dataHome;
+    const Clock &m_clock;
+    CalendarAuthorization m_authorization = CalendarAuthorization::notDetermined;
+    QList<IslandCalendarEvent> m_events;
+    QDateTime m_lastRefresh;
+    bool m_loading = false;
+    bool m_reloadAgain = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Shared with the worker; the worker may outlive the reader.
+    struct Shared
+    {
+        QMutex mutex;
+        QHash<QString, CacheEntry> cache;
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+};
+
+} // namespace norv

@@ -1,0 +1,57 @@
+#include "core/island/data/IslandNookSection.h"
+
+namespace norv {
+
+QString toString(IslandNookSection section)
+{
+    switch (section) {
+    case IslandNookSection::music:
+        return QStringLiteral("music");
+    case IslandNookSection::monitor:
+        return QStringLiteral("monitor");
+    case IslandNookSection::focus:
+        return QStringLiteral("focus");
+    case IslandNookSection::calendar:
+        return QStringLiteral("calendar");
+    case IslandNookSection::tasks:
+        return QStringLiteral("tasks");
+    }
+    return {};
+}
+
+std::optional<IslandNookSection> islandNookSectionFromString(const QString &raw)
+{
+    for (IslandNookSection section : kAllIslandNookSections) {
+        if (toString(section) == raw)
+            return section;
+    }
+    return std::nullopt;
+}
+
+namespace islandNookSection {
+
+QString systemImage(IslandNookSection section)
+{
+    switch (section) {
+    case IslandNookSection::music:
+        return QStringLiteral("play.fill");
+    case IslandNookSection::monitor:
+        return QStringLiteral("waveform.path.ecg");
+    case IslandNookSection::focus:
+        return QStringLiteral("timer");
+    case IslandNookSection::calendar:
+        return QStringLiteral("calendar");
+    case IslandNookSection::tasks:
+        return QStringLiteral("checklist");
+    }
+    return {};
+}
+
+QString localizationKey(IslandNookSection section)
+{
+    return QStringLiteral("island.nook.section.") + toString(section);
+}
+
+} // namespace islandNookSection
+
+} // namespace norv

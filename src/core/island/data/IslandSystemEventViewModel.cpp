@@ -1,0 +1,23 @@
+#include "core/island/data/IslandSystemEventViewModel.h"
+
+namespace norv {
+
+IslandSystemEventViewModel::IslandSystemEventViewModel(QObject *parent)
+    : QObject(parent)
+{}
+
+IslandSystemEventViewModel &IslandSystemEventViewModel::shared()
+{
+    static IslandSystemEventViewModel instance;
+    return instance;
+}
+
+void IslandSystemEventViewModel::setSnapshot(const SystemEventSnapshot &snapshot)
+{
+    if (snapshot == m_snapshot)
+        return;
+    m_snapshot = snapshot;
+    emit snapshotChanged();
+}
+
+} // namespace norv

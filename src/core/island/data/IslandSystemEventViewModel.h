@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/island/data/SystemEventSnapshot.h"
+
+#include <QObject>
+
+namespace norv {
+
+/** The activity snapshot the island views observe. Main thread only. */
+class IslandSystemEventViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit IslandSystemEventViewModel(QObject *parent = nullptr);
+
+    /** The process-wide instance, created on first access. */
+    static IslandSystemEventViewModel &shared();
+
+    /** Initially SystemEventSnapshot::empty(). */
+    SystemEventSnapshot snapshot() const { return m_snapshot; }
+    /** Replaces the snapshot and emits snapshotChanged() only when the new one differs. */
+    void setSnapshot(const SystemEventSnapshot &snapshot);
+
+signals:
+    void snapshotChanged();
+
+private:
+    SystemEventSnapshot m_snapshot;
+};
+
+} // namespace norv

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/common/TimerScheduler.h"
+#include "core/island/data/MediaStreamUpdate.h"
+#include "core/island/data/NowPlayingReader.h"
+#include "core/island/data/NowPlayingSource.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace norv {
+
+class IslandMediaRemoteStream;
+
+/**
+ * What plays on the machine: title, artist, album, playing state and artwork, from the media
+ * adapter's stream (preferred once it has spoken) and an in-process poll every 1.5 s, on each
+ * player change and on request. Every accepted change emits islandNowPlayingDidChange(). Main
+ * thread only.
+ */
+class NowPlayingMonitor : public NowPlayingSource
+{
+    Q_OBJECT
+
+public:
+    /** Artwork bytes to an image (in a QVariant), or a null QVariant for unusable bytes. */
+    using ArtworkDecoder = std::function<QVariant(const QByteArray &)>;
+
+    /**
+     * In this order: connects and starts `stream` (may be null), connects the reader's change
+     * watch, requests a poll and schedules the 1.5 s poll. `reader` may be null (no poll).
+     */
+    NowPlayingMonitor(TimerScheduler &scheduler, NowPlayingReader *reader,
+                      std::unique_ptr<IslandMediaRemoteStream> stream, ArtworkDecoder decodeArtwork,
+                      QObject *parent = nullptr);
+    ~NowPlayingMonitor() override;
+
+    /** On MPRIS over the session bus and norv-media-adapter. Defined by the platform layer. */
+    static NowPlayingMonitor &shared();
+
+    static constexpr std::chrono::milliseconds kPollInterval{1500};
+
+    std::optional<QString> title() const override { return m_title; }
+    std::optional<QString> artist() const override { return m_artist; }
+    std::optional<QString> album() const { return m_album; }
+    bool isPlaying() const override { return m_isPlaying; }
+    /** The decoded cover (a QImage in a QVariant), null when there is none. */
+    QVariant artwork() const { return m_artwork; }
+    bool adapterPreferred() const { return m_adapterPreferred; }
+    bool refreshInFlight() const { return m_refreshInFlight; }
+
+    /** Requests one poll. */
+    void refresh() override { requestPoll(); }
+    /**
+     * One poll unless one is running, or the adapter is preferred and a title is shown (the
+     * adapter is then the source).
+     */
+    void requestPoll();
+    /**
+     * Applies one adapter update: identical title, artist, playing state and artwork change
+     * nothing (the album alone is not applied). A stop update clears a shown track (title,
+     * artist, album, artwork) so that the island does not keep a player that left; with
+     * nothing shown it is ignored.
+     */
+    void applyAdapterUpdate(const MediaStreamUpdate &update);
+
+private:
+    void applyPoll(const NowPlayingSnapshot &snapshot);
+
+    TimerScheduler &m_scheduler;
+    QPointer<NowPlayingReader> m_reader;
+    std::unique_ptr<IslandMediaRemoteStream> m_stream;
+    ArtworkDecoder m_decodeArtwork;
+    TimerScheduler::TimerId m_timer = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    std::optional<QString> m_title;
+    std::optional<QString> m_artist;
+    std::optional<QString> m_album;
+    bool m_isPlaying = false;
+    QVariant m_artwork;
+    bool m_refreshInFlight = false;
+    NowPlayingSnapshot m_lastSnapshot;
+    bool m_adapterPreferred = false;
+};
+
+} // namespace norv

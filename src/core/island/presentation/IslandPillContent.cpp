@@ -1,0 +1,64 @@
+#include "core/island/presentation/IslandPillContent.h"
+
+namespace norv {
+
+IslandPillContent IslandPillContent::of(const IslandCompactInput &input, const QLocale &locale)
+{
+    return of(CompactFocus::choose(input), input, locale);
+}
+
+IslandPillContent IslandPillContent::of(const CompactFocus &focus, const IslandCompactInput &input,
+                                        const QLocale &locale)
+{
+    IslandPillContent content;
+    content.focus = focus;
+    const double artSide = input.integratesNotch ? 28 : 24;
+    const auto capsule = [&]() -> std::optional<IslandFocusCompactCapsule> {
+        if (!input.focusRemainingSeconds)
+            return std::nullopt;
+        IslandFocusCompactCapsule c;
+        c.remainingSeconds = *input.focusRemainingSeconds;
+        c.totalSeconds = IslandFocusCompactCapsule::sessionTotal(input.focusSessionTotalSeconds,
+                                                                 input.focusDurationMinutes);
+        return c;
+    };
+    switch (focus.kind) {
+    case CompactFocus::Kind::systemActivity:
+        if (focus.activity) {
+            content.leadingSymbol = focus.activity->systemImage;
+            content.title = focus.activity->title;
+        }
+        break;
+    case CompactFocus::Kind::restCapsule:
+        content.leadingSymbol = QStringLiteral("sparkles");
+        content.leadingOpacity = 0.85;
+        content.trailingSymbol = QStringLiteral("ellipsis");
+        content.trailingOpacity = 0.75;
+        break;
+    case CompactFocus::Kind::media:
+        content.showsArtwork = true;
+        content.artworkSide = artSide;
+        content.showsWaveform = true;
+        content.waveformActive = input.isPlaying;
+        break;
+    case CompactFocus::Kind::focus:
+        content.capsule = capsule();
+        break;
+    case CompactFocus::Kind::focusAndMedia:
+        content.capsule = capsule();
+        content.showsArtwork = true;
+        content.artworkSide = artSide;
+        break;
+    case CompactFocus::Kind::metrics:
+        for (IslandWidgetID widget : CompactFocus::orderedCompactWidgets(input, false)) {
+            if (auto text = IslandCompactWidgetText::of(widget, input, locale))
+                content.widgets.append(*text);
+        }
+        if (content.widgets.isEmpty())
+            content.accessibleName = QStringLiteral("Dynamic Island");
+        break;
+    }
+    return content;
+}
+
+} // namespace norv

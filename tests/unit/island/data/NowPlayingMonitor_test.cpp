@@ -1,0 +1,156 @@
+#include "core/island/data/IslandMediaRemoteStream.h"
+#include "core/island/data/IslandMediaTransport.h"
+#include "core/island/data/NowPlayingMonitor.h"
+#include "support/ManualTime.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace norv;
+using namespace std::chrono_literals;
+
+namespace {
+
+/** Answers polls when the test says so. */
+class FakeReader final : public NowPlayingReader
+{
+public:
+    void read(std::function<void(NowPlayingSnapshot)> done) override
+    {
+        ++reads;
+        pending = std::move(done);
+    }
+    void answer(NowPlayingSnapshot snapshot)
+    {
+        auto done = std::move(pending);
+        pending = nullptr;
+        if (done)
+            done(snapshot);
+    }
+    std::function<void(NowPlayingSnapshot)> pending;
+    int reads = 0;
+};
+
+MediaStreamUpdate update(const QString &title, bool playing, std::optional<QString> album = {},
+                         std::optional<QByteArray> art = {})
+{
+    return MediaStreamUpdate{title, std::nullopt, std::move(album), playing, std::move(art)};
+}
+
+struct MonitorRig
+{
+    MonitorRig()
+        : monitor(scheduler, &reader, nullptr, [](const QByteArray &bytes) {
+            return bytes.startsWith("IMG") ? QVariant(bytes) : QVariant();
+        })
+    {}
+    test::ManualScheduler scheduler;
+    FakeReader reader;
+    NowPlayingMonitor monitor;
+};
+
+} // namespace
+
+TEST(NowPlayingMonitor, PollsUntilTheAdapterSuppliesATitle)
+{
+    MonitorRig rig;
+    QSignalSpy changes(&rig.monitor, &NowPlayingSource::islandNowPlayingDidChange);
+    EXPECT_EQ(rig.reader.reads, 1); // at creation
+    rig.monitor.requestPoll();      // one in flight: no overlap
+    EXPECT_EQ(rig.reader.reads, 1);
+    rig.reader.answer({QStringLiteral("Polled"), QStringLiteral("Artist"), true});
+    EXPECT_EQ(rig.monitor.title(), QStringLiteral("Polled"));
+    EXPECT_EQ(changes.count(), 1);
+    rig.scheduler.advance(1500ms);
+    EXPECT_EQ(rig.reader.reads, 2);
+    rig.reader.answer({QStringLiteral("Polled"), QStringLiteral("Artist"), true});
+    EXPECT_EQ(changes.count(), 1); // unchanged: nothing published
+
+    rig.monitor.applyAdapterUpdate(update(QStringLiteral("From adapter"), true));
+    EXPECT_TRUE(rig.monitor.adapterPreferred());
+    EXPECT_EQ(rig.monitor.title(), QStringLiteral("From adapter"));
+    rig.scheduler.advance(6s);
+    EXPECT_EQ(rig.reader.reads, 2);
+}
+
+TEST(NowPlayingMonitor, AdapterUpdatesApplyTheArtworkRuleAndThePlayerLeaving)
+{
+    struct Step
+    {
+        const char *name;
+        MediaStreamUpdate update;
+        bool published;
+        std::optional<QString> title;
+        std::optional<QString> album;
+        bool hasArtwork;
+    };
+    const QString song = QStringLiteral("Song");
+    const std::vector<Step> steps{
+        {"stop with nothing shown is ignored", MediaStreamUpdate{}, false, std::nullopt,
+         std::nullopt, false},
+        {"first track", update(song, true, QStringLiteral("LP")), true, song, QStringLiteral("LP"),
+         false},
+        {"album alone is not applied", update(song, true, QStringLiteral("Other")), false, song,
+         QStringLiteral("LP"), false},
+        {"artwork arrives", update(song, true, {}, QByteArray("IMG1")), true, song, std::nullopt,
+         true},
+        {"same artwork again", update(song, true, {}, QByteArray("IMG1")), false, song,
+         std::nullopt, true},
+        {"undecodable artwork clears it", update(song, true, {}, QByteArray("BOMB")), true, song,
+         std::nullopt, false},
+        {"paused", update(song, false), true, song, std::nullopt, false},
+        {"the player leaves", MediaStreamUpdate{}, true, std::nullopt, std::nullopt, false},
+    };
+    MonitorRig rig;
+    for (const Step &step : steps) {
+        QSignalSpy changes(&rig.monitor, &NowPlayingSource::islandNowPlayingDidChange);
+        rig.monitor.applyAdapterUpdate(step.update);
+        EXPECT_EQ(changes.count(), step.published ? 1 : 0) << step.name;
+        EXPECT_EQ(rig.monitor.title(), step.title) << step.name;
+        EXPECT_EQ(rig.monitor.album(), step.album) << step.name;
+        EXPECT_EQ(!rig.monitor.artwork().isNull(), step.hasArtwork) << step.name;
+    }
+    // With the title gone, the poll runs again.
+    const int before = rig.reader.reads;
+    rig.reader.answer({});
+    rig.scheduler.advance(1500ms);
+    EXPECT_EQ(rig.reader.reads, before + 1);
+}
+
+TEST(IslandMediaRemoteStream, RestartDelaysGrowAfterQuickExitsOnly)
+{
+    using ms = std::chrono::milliseconds;
+    std::vector<ms> delays;
+    ms previous{0};
+    for (int exit = 0; exit < 9; ++exit) {
+        previous = IslandMediaRemoteStream::restartDelay(ms(50), previous);
+        delays.push_back(previous);
+    }
+    EXPECT_EQ(delays, (std::vector<ms>{ms(800), ms(1600), ms(3200), ms(6400), ms(12800), ms(25600),
+                                       ms(51200), ms(60000), ms(60000)}));
+    EXPECT_EQ(IslandMediaRemoteStream::restartDelay(ms(10000), ms(60000)), ms(800));
+    EXPECT_EQ(IslandMediaRemoteStream::streamArguments(),
+              (QStringList{"stream", "--no-diff", "--debounce=50"}));
+    EXPECT_EQ(IslandMediaRemoteStream::sendCommandArguments(4), (QStringList{"send", "4"}));
+}
+
+TEST(IslandMediaTransport, MissingAdapterPressesTheKeyAndPollsLater)
+{
+    test::ManualScheduler scheduler;
+    QList<MediaCommand> keys;
+    int polls = 0;
+    int raises = 0;
+    IslandMediaTransport transport(scheduler, {[] { return std::nullopt; },
+                                               [&](MediaCommand c) { keys.append(c); },
+                                               [&] { ++raises; }, [&] { ++polls; }});
+    transport.togglePlayPause();
+    transport.skipForward();
+    transport.skipBackward();
+    EXPECT_EQ(keys, (QList<MediaCommand>{MediaCommand::playPause, MediaCommand::nextTrack,
+                                         MediaCommand::previousTrack}));
+    EXPECT_EQ(raises, 3);
+    scheduler.advance(279ms);
+    EXPECT_EQ(polls, 0);
+    scheduler.advance(1ms);
+    EXPECT_EQ(polls, 3);
+}
