@@ -1,9 +1,11 @@
 #include "app/AppScreens.h"
+#include "app/IslandWiring.h"
 
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/island/IslandAnimationPolicy.h"
 #include "core/island/data/DynamicIslandStateManager.h"
 #include "core/island/data/IslandCalendarReader.h"
 #include "core/island/data/SystemEventManager.h"
@@ -168,6 +170,10 @@ ScreenFactory appScreenFactory()
                                  &DynamicIslandController::runningChanged, receiver,
                                  [changed] { changed(); });
             };
+            DynamicIslandPreview::Services preview;
+            preview.view = IslandWiring::viewServices();
+            preview.reduceMotion = [] { return IslandAnimationPolicy::shared().reduceMotion(); };
+            services.preview = std::move(preview);
             return new DynamicIslandSettingsView(std::move(services), locale, parent);
         }
         default:

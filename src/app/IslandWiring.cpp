@@ -17,6 +17,7 @@
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/SettingsEnums.h"
 #include "core/shortcuts/GlobalShortcutManager.h"
+#include "platform/linux/island/DesktopActions.h"
 #include "platform/linux/island/LinuxNotchDetector.h"
 #include "platform/linux/island/LogindSleepWatcher.h"
 #include "platform/linux/island/PortalReduceMotionSource.h"
@@ -77,6 +78,9 @@ DynamicIslandViewServices islandViewServices()
     services.calendar = &IslandCalendarReader::shared();
     services.transport = &IslandMediaTransport::shared();
     services.actions.bringForward = [] { DynamicIslandController::shared().focusPanelIfNeeded(); };
+    services.actions.openSoundSettings = [] { DesktopActions::shared().openSoundSettings(); };
+    services.actions.openMusicPlayer = [] { DesktopActions::shared().openMusicPlayer(); };
+    services.actions.newCalendarEvent = [] { DesktopActions::shared().newCalendarEvent(); };
     services.actions.chooseCalendarSources = [] {
         const QStringList paths = IslandCalendarChooser::choose(nullptr, appLocale());
         if (!paths.isEmpty())
@@ -140,6 +144,11 @@ void IslandWiring::install()
         QObject::connect(environment, &X11IslandEnvironment::activeWindowChanged, environment,
                          [] { ifCreated(&DynamicIslandController::handleActiveWindowChanged); });
     }
+}
+
+DynamicIslandViewServices IslandWiring::viewServices()
+{
+    return islandViewServices();
 }
 
 void IslandWiring::launch(AppConfiguration &config)

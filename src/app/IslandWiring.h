@@ -4,6 +4,7 @@ namespace norv {
 
 class AppConfiguration;
 class GlobalShortcutManager;
+struct DynamicIslandViewServices;
 
 /**
  * Joins the island to the Linux backends and to the application's lifecycle: the window backend
@@ -34,6 +35,10 @@ public:
     static void toggleDynamicIsland(AppConfiguration &config);
     /** toggleIslandExpanded. */
     static void toggleIslandExpanded();
+
+    /** The live services an island view reads (the island window's, and the settings
+     *  preview's). */
+    static DynamicIslandViewServices viewServices();
 };
 
 } // namespace norv

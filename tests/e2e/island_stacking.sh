@@ -50,7 +50,7 @@ island_geometry() {
 xev -geometry 600x400+100+100 >"$work/xev.log" 2>&1 &
 pids+=($!)
 helper=""
-for _ in $(seq 1 50); do helper=$(xdotool search --name '^Event Tester$' 2>/dev/null | head -1); [ -n "$helper" ] && break; sleep 0.1; done
+for _ in $(seq 1 50); do helper=$(xdotool search --name '^Event Tester$' 2>/dev/null | head -1 || true); [ -n "$helper" ] && break; sleep 0.1; done
 [ -n "$helper" ] || fail "the helper window did not appear"
 /usr/bin/python3 - "$helper" <<'PY'
 # Asks the window manager for _NET_WM_STATE_FULLSCREEN on the helper (xdotool 3.2016 cannot).

@@ -70,7 +70,7 @@ for _ in $(seq 1 50); do
   xdotool search --onlyvisible --name '^Norv Tray$' >/dev/null 2>&1 && break
   sleep 0.1
 done
-popup=$(xdotool search --onlyvisible --name '^Norv Tray$' | head -1)
+popup=$(xdotool search --onlyvisible --name '^Norv Tray$' | head -1 || true)
 [ -n "$popup" ] || fail "the popover did not open"
 eval "$(xdotool getwindowgeometry --shell "$popup")"
 [ "$WIDTH" -eq 300 ] || fail "popover is $WIDTH wide"

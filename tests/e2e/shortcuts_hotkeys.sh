@@ -48,7 +48,7 @@ kill -0 "$norv" || fail "norv died"
 # Record Super+Shift+Y for toggleApp in the settings screen: the sidebar has the focus at start;
 # End selects its last destination (settings), and the "Change" button of the first shortcut row
 # is the 19th control after the sidebar in focus order (the edge picker is the 18th).
-window=$(xdotool search --onlyvisible --name '^Norv$' | head -1)
+window=$(xdotool search --onlyvisible --name '^Norv$' | head -1 || true)
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key End
 sleep 0.5

@@ -29,6 +29,10 @@ public:
     /** The window's visible shape (which also limits input); an empty list shows the whole
      *  window. Used where no compositor blends transparent pixels. */
     virtual void setBoundingRegion(const QList<QRect> &region) = 0;
+    /** Asks the compositor to blur what lies beneath `region` (the chrome's clip shape, for the
+     *  glass look); an empty list removes the request. Window systems without blur-behind
+     *  ignore it. */
+    virtual void setBlurRegion(const QList<QRect> &region) { Q_UNUSED(region); }
     /** Puts the window above the others without focusing it. */
     virtual void raise() = 0;
     virtual void show() = 0;

@@ -193,18 +193,22 @@ void DynamicIslandController::startIfEnabled()
     connect(host, &IslandHostView::chromeRectChanged, this, [this] {
         if (m_backend && !m_backend->compositorPresent())
             updateBoundingShape();
+        if (m_backend)
+            updateBlurRegion();
     });
 
     m_backend = m_collaborators.backendFactory(*m_hosting);
     connect(m_backend.get(), &IslandWindowBackend::compositorChanged, this, [this] {
         updateHitTestingRect();
         updateBoundingShape();
+        updateBlurRegion();
     });
     m_windowFrame = {};
     m_deviceFrame = {};
     m_inputRegion.clear();
     m_boundingRegion.clear();
     m_boundingShapeSet = false;
+    m_blurRegion.clear();
     settle(computeTargetFrame());
 
     m_backend->show();
@@ -373,6 +377,7 @@ void DynamicIslandController::settle(const QRectF &frame)
         view->refresh();
     updateHitTestingRect();
     updateBoundingShape();
+    updateBlurRegion();
 }
 
 void DynamicIslandController::setWindowFrame(const QRectF &frame)
@@ -416,6 +421,16 @@ void DynamicIslandController::updateBoundingShape()
         return;
     }
     // Without a compositor transparent pixels show black, so the window is cut to the chrome.
+    const QList<QRect> rows = chromeShapeRows();
+    if (m_boundingShapeSet && rows == m_boundingRegion)
+        return;
+    m_boundingShapeSet = true;
+    m_boundingRegion = rows;
+    m_backend->setBoundingRegion(rows);
+}
+
+QList<QRect> DynamicIslandController::chromeShapeRows() const
+{
     const auto toDevice = [this](const QRectF &r) {
         return QRectF(r.x() * m_ratio, r.y() * m_ratio, r.width() * m_ratio, r.height() * m_ratio);
     };
@@ -429,11 +444,21 @@ void DynamicIslandController::updateBoundingShape()
         capsule.shape = IslandChromeStyle::Shape::capsule;
         rows += capsule.shapeRows(toDevice(view->dockRect()), m_ratio);
     }
-    if (m_boundingShapeSet && rows == m_boundingRegion)
+    return rows;
+}
+
+void DynamicIslandController::updateBlurRegion()
+{
+    if (!isRunning())
         return;
-    m_boundingShapeSet = true;
-    m_boundingRegion = rows;
-    m_backend->setBoundingRegion(rows);
+    // Glass blurs what lies beneath the chrome where the compositor offers it; the request
+    // stays while no compositor runs, so one that starts later honours it at once.
+    const QList<QRect> rows =
+        m_hosting->hostView()->chromeStyle().liquidGlass ? chromeShapeRows() : QList<QRect>{};
+    if (rows == m_blurRegion)
+        return;
+    m_blurRegion = rows;
+    m_backend->setBlurRegion(rows);
 }
 
 void DynamicIslandController::reconcilePointerHover()

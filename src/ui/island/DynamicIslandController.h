@@ -151,6 +151,10 @@ private:
     void setWindowFrame(const QRectF &frame);
     void updateHitTestingRect();
     void updateBoundingShape();
+    void updateBlurRegion();
+    /** The chrome's clip shape in window-local device pixels: the card and, in the nook, the
+     *  dock's capsule. */
+    QList<QRect> chromeShapeRows() const;
     void reconcilePointerHover();
     void schedulePointerRecheck();
     void scheduleAutoCollapse();
@@ -182,6 +186,7 @@ private:
     QList<QRect> m_inputRegion;
     QList<QRect> m_boundingRegion;
     bool m_boundingShapeSet = false;
+    QList<QRect> m_blurRegion;
     TimerScheduler::TimerId m_collapseTimer = 0;
     TimerScheduler::TimerId m_recheckTimer = 0;
     bool m_settingsPending = false;

@@ -245,12 +245,23 @@ QWidget *DynamicIslandSettingsView::buildPreview(QWidget *page)
 {
     QVBoxLayout *layout = nullptr;
     QFrame *card = section(page, QStringLiteral("islandPreview"), QString(), std::nullopt, &layout);
-    // Reserved for the live preview of the draft; it takes this frame's place, and the frame
-    // already keeps the preview canvas's least height.
+    // The frame keeps the preview canvas's least height, also for a screen built without it.
     m_previewSlot = new QFrame(card);
     m_previewSlot->setObjectName(QStringLiteral("islandPreviewSlot"));
     m_previewSlot->setMinimumHeight(kPreviewMinimumHeight);
     m_previewSlot->setFrameShape(QFrame::NoFrame);
+    if (m_services.preview) {
+        DynamicIslandPreview::Services preview = *m_services.preview;
+        preview.island = m_services.island;
+        auto *slotLayout = new QVBoxLayout(m_previewSlot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        m_preview = new DynamicIslandPreview(std::move(preview), m_locale, m_previewSlot);
+        slotLayout->addWidget(m_preview);
+        connect(m_preview, &DynamicIslandPreview::modeChanged, this,
+                &DynamicIslandSettingsView::setPreviewMode);
+        connect(this, &DynamicIslandSettingsView::previewAnimationRequested, m_preview,
+                &DynamicIslandPreview::setAnimationGeneration);
+    }
     layout->addWidget(m_previewSlot);
 
     auto *chipsHost = new QWidget(card);
@@ -300,6 +311,8 @@ void DynamicIslandSettingsView::setPreviewMode(IslandPresentationMode mode)
     m_previewMode = mode;
     for (auto it = m_chips.cbegin(); it != m_chips.cend(); ++it)
         it.value()->setStyleSheet(chipStyle(it.key() == mode));
+    if (m_preview)
+        m_preview->setMode(mode);
     if (changed)
         emit previewModeChanged(mode);
 }

@@ -4,6 +4,7 @@
 #include "core/island/IslandPresentationMode.h"
 #include "core/island/data/IslandEventSourceID.h"
 #include "core/island/data/SystemEventProviderStatus.h"
+#include "ui/islandsettings/DynamicIslandPreview.h"
 #include "ui/islandsettings/IslandCalendarSourcesSection.h"
 
 #include <QColor>
@@ -48,8 +49,9 @@ class IslandSettingSlider;
  * whenever they change. Neither is asked for while the screen is being built, which may happen
  * during launch before the controller and the sources have their backends.
  *
- * The preview area is reserved (previewSlot()); the mode chips and the play button drive
- * previewMode() and previewAnimationGeneration(). Main thread only.
+ * The live preview (DynamicIslandPreview, when its services are given) sits in previewSlot(); the
+ * mode chips and the play button drive it, and the mode it shows (a demo moves it too) is the
+ * highlighted chip and previewMode(). Main thread only.
  */
 class DynamicIslandSettingsView : public QWidget
 {
@@ -84,6 +86,9 @@ public:
         std::function<std::optional<QColor>(const QColor &initial, const QString &title,
                                             QWidget *parent)>
             pickColor;
+        /** What the live preview needs (its `island` is set to this screen's); unset: the
+         *  preview area stays empty. */
+        std::optional<DynamicIslandPreview::Services> preview;
     };
 
     DynamicIslandSettingsView(Services services, const QLocale &locale, QWidget *parent = nullptr);
@@ -101,8 +106,13 @@ public:
     bool running() const { return m_running; }
     IslandPresentationMode previewMode() const { return m_previewMode; }
     int previewAnimationGeneration() const { return m_previewGeneration; }
-    /** The empty frame where the live preview goes. */
+    /** The frame holding the live preview. */
     QFrame *previewSlot() const { return m_previewSlot; }
+    /** The live preview, null when the screen was built without one. */
+    DynamicIslandPreview *preview() const { return m_preview; }
+    /** Highlights the chip of `mode` and shows it in the preview; emits previewModeChanged()
+     *  when it differs. */
+    void setPreviewMode(IslandPresentationMode mode);
 
     QCheckBox *enableSwitch() const { return m_enable; }
     QLabel *statusPill() const { return m_statusPill; }
@@ -178,7 +188,6 @@ private:
     void refreshRunning();
     void switchIsland(bool on);
     void pickColor(ColorTarget target);
-    void setPreviewMode(IslandPresentationMode mode);
     QString tr(const QString &key) const;
 
     Services m_services;
@@ -195,6 +204,7 @@ private:
     QLabel *m_manualHint = nullptr;
     QLabel *m_pendingLine = nullptr;
     QFrame *m_previewSlot = nullptr;
+    DynamicIslandPreview *m_preview = nullptr;
     QMap<IslandPresentationMode, QPushButton *> m_chips;
     QPushButton *m_play = nullptr;
     QMap<IslandEventSourceID, QWidget *> m_sourceRows;

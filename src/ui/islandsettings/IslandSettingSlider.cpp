@@ -2,6 +2,7 @@
 
 #include "ui/common/ScreenParts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -56,6 +57,8 @@ IslandSettingSlider::IslandSettingSlider(const QString &title, const std::option
     m_slider->setRange(0, m_range.steps);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(std::max(1, m_range.steps / 10));
+    m_slider->setFocusPolicy(Qt::StrongFocus);
+    m_slider->installEventFilter(this);
     column->addWidget(m_slider);
     if (note)
         column->addWidget(ScreenParts::caption(*note, this, 0.8));
@@ -68,6 +71,16 @@ IslandSettingSlider::IslandSettingSlider(const QString &title, const std::option
         // not change the draft (the same value again).
         m_value->setText(shownValue());
     });
+}
+
+bool IslandSettingSlider::eventFilter(QObject *watched, QEvent *event)
+{
+    // Scrolling the settings page must not edit every slider that passes under the pointer.
+    if (watched == m_slider && event->type() == QEvent::Wheel && !m_slider->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString IslandSettingSlider::shownValue() const

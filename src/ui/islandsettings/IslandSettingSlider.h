@@ -52,6 +52,11 @@ public:
     /** Brings the position and the shown value back to the stored value without writing it. */
     void refresh();
 
+protected:
+    /** A wheel over the slider moves it only once the slider has focus (a click or Tab);
+     *  otherwise the wheel scrolls the page the row sits on. */
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     Range m_range;
     std::function<double()> m_read;

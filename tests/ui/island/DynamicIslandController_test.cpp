@@ -8,6 +8,7 @@
 #include "support/ManualTime.h"
 #include "support/TestSupport.h"
 #include "ui/island/DynamicIslandController.h"
+#include "ui/island/DynamicIslandView.h"
 #include "ui/island/IslandHostView.h"
 #include "ui/island/IslandPassThroughHostingView.h"
 #include "ui/island/nook/IslandNookDockView.h"
@@ -36,6 +37,7 @@ struct BackendLog
     QList<QRect> frames;
     QList<QList<QRect>> inputRegions;
     QList<QList<QRect>> boundingRegions;
+    QList<QList<QRect>> blurRegions;
     int raises = 0;
     int shows = 0;
     int hides = 0;
@@ -56,6 +58,7 @@ public:
     {
         m_log.boundingRegions.append(region);
     }
+    void setBlurRegion(const QList<QRect> &region) override { m_log.blurRegions.append(region); }
     void raise() override { ++m_log.raises; }
     void show() override
     {
@@ -442,6 +445,50 @@ TEST_F(IslandControllerTest, WithoutACompositorTheWindowIsCutToTheChrome)
     EXPECT_TRUE(log.boundingRegions.last().isEmpty()) << "a compositor lifts the cut";
     fake->setCompositor(false);
     EXPECT_EQ(log.boundingRegions.last(), shape);
+}
+
+TEST_F(IslandControllerTest, GlassAsksForBlurBehindTheChromeShapeOnly)
+{
+    IslandNookStore nookStore(*store, scheduler);
+    test::ManualClock wall;
+    viewServices = [&] {
+        DynamicIslandViewServices s;
+        s.nookStore = &nookStore;
+        s.wallClock = &wall;
+        s.locale = QLocale(QStringLiteral("en_US"));
+        return s;
+    };
+    makeController(true);
+    enableWith([](DynamicIslandSettingsSnapshot &s) {
+        s.clickExpands = true;
+        s.liquidGlassEnabled = true;
+    });
+    ASSERT_FALSE(log.blurRegions.isEmpty());
+    const QList<QRect> pill = log.blurRegions.last();
+    // The capsule's shape, with a compositor too: not the canvas corners or the rounded ends.
+    EXPECT_TRUE(regionContains(pill, QPoint(166, 18)));
+    EXPECT_FALSE(regionContains(pill, QPoint(0, 0)));
+    EXPECT_FALSE(regionContains(pill, QPoint(21, 1)));
+
+    // The nook's card and dock are blurred, the gap between them is not.
+    DynamicIslandView *view = controller->islandView();
+    ASSERT_NE(view, nullptr);
+    click({166, 19}, {166, 19});
+    finishAnimation();
+    ASSERT_EQ(view->presentationMode(), IslandPresentationMode::expanded);
+    const QList<QRect> nook = log.blurRegions.last();
+    const QRectF card = view->cardRect();
+    const QRectF dock = view->dockRect();
+    ASSERT_FALSE(dock.isEmpty());
+    EXPECT_TRUE(regionContains(nook, card.center().toPoint()));
+    EXPECT_TRUE(regionContains(nook, dock.center().toPoint()));
+    EXPECT_FALSE(regionContains(nook, QPointF(card.center().x(), card.bottom() + 6).toPoint()));
+
+    const qsizetype requests = log.blurRegions.size();
+    edit([](DynamicIslandSettingsSnapshot &s) { s.liquidGlassEnabled = false; });
+    finishAnimation();
+    ASSERT_GT(log.blurRegions.size(), requests);
+    EXPECT_TRUE(log.blurRegions.last().isEmpty()) << "without glass the request is removed";
 }
 
 TEST_F(IslandControllerTest, WakeFromLogindOnAPrivateBusReplacesTheIsland)

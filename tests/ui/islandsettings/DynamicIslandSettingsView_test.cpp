@@ -6,6 +6,7 @@
 #include "ui/islandsettings/DynamicIslandSettingsView.h"
 #include "ui/islandsettings/IslandSettingSlider.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -517,6 +519,28 @@ TEST_F(DynamicIslandSettingsViewTest, WorksWithOnlyTheConfiguration)
         QCoreApplication::processEvents();
         view.grab().save(qEnvironmentVariable("NORV_SHOT"));
     }
+}
+
+TEST_F(DynamicIslandSettingsViewTest, WheelMovesOnlyAFocusedSlider)
+{
+    auto view = makeView();
+    view->resize(720, 900);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    QSlider *slider = view->slider(QStringLiteral("island.hoverDelay"))->slider();
+    const auto wheelDown = [slider] {
+        const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+    };
+    const double before = island.draftSnapshot().hoverDelaySeconds;
+    wheelDown(); // scrolling the page across the row
+    EXPECT_EQ(island.draftSnapshot().hoverDelaySeconds, before);
+    slider->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(processEventsUntil([slider] { return slider->hasFocus(); }));
+    wheelDown();
+    EXPECT_NE(island.draftSnapshot().hoverDelaySeconds, before);
 }
 
 TEST_F(DynamicIslandSettingsViewTest, CalendarsListFoundAndAddedSourcesAndAddAndRemove)

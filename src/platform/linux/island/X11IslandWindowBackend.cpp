@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace norv {
@@ -30,6 +31,15 @@ X11IslandWindowBackend::X11IslandWindowBackend(QWindow &window, X11IslandEnviron
         if (!m_shapeAvailable)
             qCWarning(NorvLogger::log(NorvLogCategory::island),
                       "The X server has no SHAPE extension: the island takes every click");
+        const QByteArray name = QByteArrayLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION");
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.constData()),
+            nullptr);
+        if (atom) {
+            m_blurAtom = atom->atom;
+            free(atom);
+        }
     }
     connect(&environment, &X11IslandEnvironment::compositorChanged, this,
             &IslandWindowBackend::compositorChanged);
@@ -77,6 +87,29 @@ void X11IslandWindowBackend::setShape(int kind, const QList<QRect> &region, bool
         xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, static_cast<xcb_shape_kind_t>(kind),
                              XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
                              static_cast<uint32_t>(rects.size()), rects.data());
+    }
+    xcb_flush(m_connection);
+}
+
+void X11IslandWindowBackend::setBlurRegion(const QList<QRect> &region)
+{
+    if (!m_window || !m_connection || m_blurAtom == XCB_ATOM_NONE)
+        return;
+    const auto window = static_cast<xcb_window_t>(m_window->winId());
+    if (region.isEmpty()) {
+        xcb_delete_property(m_connection, window, m_blurAtom);
+    } else {
+        std::vector<uint32_t> values;
+        values.reserve(static_cast<size_t>(region.size()) * 4);
+        for (const QRect &r : region) {
+            values.push_back(static_cast<uint32_t>(std::max(0, r.x())));
+            values.push_back(static_cast<uint32_t>(std::max(0, r.y())));
+            values.push_back(static_cast<uint32_t>(std::max(1, r.width())));
+            values.push_back(static_cast<uint32_t>(std::max(1, r.height())));
+        }
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, m_blurAtom,
+                            XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(values.size()),
+                            values.data());
     }
     xcb_flush(m_connection);
 }

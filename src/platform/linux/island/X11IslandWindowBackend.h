@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <cstdint>
+
 struct xcb_connection_t;
 
 namespace norv {
@@ -35,6 +37,9 @@ public:
     void setFrame(const QRect &frame, qreal devicePixelRatio) override;
     void setInputRegion(const QList<QRect> &region) override;
     void setBoundingRegion(const QList<QRect> &region) override;
+    /** KWin's `_KDE_NET_WM_BLUR_BEHIND_REGION` (CARDINAL x, y, w, h per rectangle); deleted
+     *  for an empty region. Other compositors ignore the property. */
+    void setBlurRegion(const QList<QRect> &region) override;
     void raise() override;
     void show() override;
     void hide() override;
@@ -47,6 +52,7 @@ private:
     X11IslandEnvironment &m_environment;
     xcb_connection_t *m_connection = nullptr;
     bool m_shapeAvailable = false;
+    uint32_t m_blurAtom = 0;
 };
 
 } // namespace norv
