@@ -75,8 +75,16 @@ void NowPlayingMonitor::applyAdapterUpdate(const MediaStreamUpdate &update)
     }
     const NowPlayingSnapshot snapshot{update.title, update.artist, update.isPlaying};
     QVariant image;
-    if (update.artworkData && m_decodeArtwork)
-        image = m_decodeArtwork(*update.artworkData);
+    if (update.artworkData && m_decodeArtwork) {
+        // The adapter repeats the cover with every state change of a track; decoding a large
+        // cover takes tens of milliseconds of the main thread, so each distinct cover is decoded
+        // once.
+        if (*update.artworkData != m_artworkSource) {
+            m_artworkSource = *update.artworkData;
+            m_artworkDecoded = m_decodeArtwork(m_artworkSource);
+        }
+        image = m_artworkDecoded;
+    }
     const bool sameArtwork = (m_artwork.isNull() && image.isNull()) ||
                              (!m_artwork.isNull() && !image.isNull() && m_artwork == image);
     if (snapshot == m_lastSnapshot && sameArtwork)

@@ -83,6 +83,9 @@ private:
     std::optional<QString> m_album;
     bool m_isPlaying = false;
     QVariant m_artwork;
+    /** The last cover the adapter sent, and what it decoded to. */
+    QByteArray m_artworkSource;
+    QVariant m_artworkDecoded;
     bool m_refreshInFlight = false;
     NowPlayingSnapshot m_lastSnapshot;
     bool m_adapterPreferred = false;

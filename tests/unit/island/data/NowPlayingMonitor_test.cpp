@@ -40,12 +40,14 @@ MediaStreamUpdate update(const QString &title, bool playing, std::optional<QStri
 struct MonitorRig
 {
     MonitorRig()
-        : monitor(scheduler, &reader, nullptr, [](const QByteArray &bytes) {
+        : monitor(scheduler, &reader, nullptr, [this](const QByteArray &bytes) {
+            ++decodes;
             return bytes.startsWith("IMG") ? QVariant(bytes) : QVariant();
         })
     {}
     test::ManualScheduler scheduler;
     FakeReader reader;
+    int decodes = 0;
     NowPlayingMonitor monitor;
 };
 
@@ -83,23 +85,24 @@ TEST(NowPlayingMonitor, AdapterUpdatesApplyTheArtworkRuleAndThePlayerLeaving)
         std::optional<QString> title;
         std::optional<QString> album;
         bool hasArtwork;
+        int decodes; // covers decoded so far
     };
     const QString song = QStringLiteral("Song");
     const std::vector<Step> steps{
         {"stop with nothing shown is ignored", MediaStreamUpdate{}, false, std::nullopt,
-         std::nullopt, false},
+         std::nullopt, false, 0},
         {"first track", update(song, true, QStringLiteral("LP")), true, song, QStringLiteral("LP"),
-         false},
+         false, 0},
         {"album alone is not applied", update(song, true, QStringLiteral("Other")), false, song,
-         QStringLiteral("LP"), false},
+         QStringLiteral("LP"), false, 0},
         {"artwork arrives", update(song, true, {}, QByteArray("IMG1")), true, song, std::nullopt,
-         true},
+         true, 1},
         {"same artwork again", update(song, true, {}, QByteArray("IMG1")), false, song,
-         std::nullopt, true},
+         std::nullopt, true, 1},
         {"undecodable artwork clears it", update(song, true, {}, QByteArray("BOMB")), true, song,
-         std::nullopt, false},
-        {"paused", update(song, false), true, song, std::nullopt, false},
-        {"the player leaves", MediaStreamUpdate{}, true, std::nullopt, std::nullopt, false},
+         std::nullopt, false, 2},
+        {"paused", update(song, false), true, song, std::nullopt, false, 2},
+        {"the player leaves", MediaStreamUpdate{}, true, std::nullopt, std::nullopt, false, 2},
     };
     MonitorRig rig;
     for (const Step &step : steps) {
@@ -109,6 +112,7 @@ TEST(NowPlayingMonitor, AdapterUpdatesApplyTheArtworkRuleAndThePlayerLeaving)
         EXPECT_EQ(rig.monitor.title(), step.title) << step.name;
         EXPECT_EQ(rig.monitor.album(), step.album) << step.name;
         EXPECT_EQ(!rig.monitor.artwork().isNull(), step.hasArtwork) << step.name;
+        EXPECT_EQ(rig.decodes, step.decodes) << step.name;
     }
     // With the title gone, the poll runs again.
     const int before = rig.reader.reads;
