@@ -21,6 +21,8 @@
 #include "ui/island/IslandPassThroughHostingView.h"
 #include "ui/island/IslandScreenReader.h"
 
+#include "../support/BenchSupport.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
@@ -36,6 +38,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "../support/XTestInput.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <xcb/xcb.h>
@@ -46,74 +50,9 @@
 #include <unistd.h>
 
 using namespace norv;
+using namespace norv::bench;
 
 namespace {
-
-double nowMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.nsecsElapsed() / 1e6;
-}
-
-double percentile(QList<double> values, double p)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<qsizetype>(std::ceil(p * values.size())) - 1;
-    return values.at(std::clamp<qsizetype>(index, 0, values.size() - 1));
-}
-
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-/** Synthetic input through XTest on a connection of its own, like a real device. */
-class XTestInput
-{
-public:
-    XTestInput()
-        : m_display(XOpenDisplay(nullptr))
-    {}
-    ~XTestInput()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    void move(QPoint p)
-    {
-        XTestFakeMotionEvent(m_display, -1, p.x(), p.y(), 0);
-        XFlush(m_display);
-    }
-    void click()
-    {
-        XTestFakeButtonEvent(m_display, 1, True, 0);
-        XTestFakeButtonEvent(m_display, 1, False, 0);
-        XFlush(m_display);
-    }
-
-private:
-    Display *m_display;
-};
 
 /** Records when a widget paints. */
 class PaintClock : public QObject
@@ -237,28 +176,6 @@ int childIdle(const QString &kind)
     Island island;
     island.set([](DynamicIslandSettingsSnapshot &s) { s.dynamicIslandEnabled = true; });
     return QApplication::exec();
-}
-
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    // Fields after the name start at "state" (field 3): utime is field 14, stime field 15.
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
-}
-
-double rssMb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
 }
 
 double norvRss(bool islandOn)

@@ -37,6 +37,8 @@
 #include "ui/island/presentation/IslandArtworkProcessor.h"
 #include "unit/monitor/MonitorFakes.h"
 
+#include "../support/BenchSupport.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -50,6 +52,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "../support/XTestInput.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -60,46 +64,9 @@
 #include <unistd.h>
 
 using namespace norv;
+using namespace norv::bench;
 
 namespace {
-
-double nowMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.nsecsElapsed() / 1e6;
-}
-
-double percentile(QList<double> values, double p)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<qsizetype>(std::ceil(p * values.size())) - 1;
-    return values.at(std::clamp<qsizetype>(index, 0, values.size() - 1));
-}
-
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 /** A cover like a real one: a gradient with some structure, so scaling has work to do. */
 QImage cover(int side)
@@ -123,28 +90,6 @@ public:
     std::optional<QString> artist() const override { return QStringLiteral("Norv Test Band"); }
     bool isPlaying() const override { return true; }
     void refresh() override {}
-};
-
-/** Synthetic input through XTest on a connection of its own, like a real device. */
-class XTestInput
-{
-public:
-    XTestInput()
-        : m_display(XOpenDisplay(nullptr))
-    {}
-    ~XTestInput()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    void move(QPoint p)
-    {
-        XTestFakeMotionEvent(m_display, -1, p.x(), p.y(), 0);
-        XFlush(m_display);
-    }
-
-private:
-    Display *m_display;
 };
 
 /** The floor: a bare frameless window that repaints when the pointer enters. */
@@ -294,27 +239,6 @@ int childIdle(const QString &kind)
     if (widgets)
         SystemMonitorService::shared().setUpdateInterval(2.0);
     return QApplication::exec();
-}
-
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / sysconf(_SC_CLK_TCK);
-}
-
-double rssMb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
 }
 
 /** norv's resident memory after start, on a private bus where a player shows a cover. */
