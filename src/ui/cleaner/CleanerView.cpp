@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,14 +94,7 @@ CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history, co
         return L10n::tr(QString::fromLatin1(key), m_locale);
     };
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
+    auto *page = ScreenParts::scrollingPage(this);
     auto *column = new QVBoxLayout(page);
     column->setSpacing(14);
 

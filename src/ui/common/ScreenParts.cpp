@@ -4,6 +4,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace norv::ScreenParts {
 
@@ -40,6 +42,19 @@ QFrame *card(QWidget *parent)
     palette.setColor(QPalette::Window, NorvTheme::cardBackground(palette));
     frame->setPalette(palette);
     return frame;
+}
+
+QWidget *scrollingPage(QWidget *screen)
+{
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(screen);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *page = new QWidget(scroll);
+    scroll->setWidget(page);
+    return page;
 }
 
 } // namespace norv::ScreenParts

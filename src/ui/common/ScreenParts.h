@@ -18,4 +18,8 @@ QLabel *title(const QString &text, QWidget *parent, double scale = 1.6);
 /** A panel filled with the theme's card colour. */
 QFrame *card(QWidget *parent);
 
+/** Fills `screen` with a frameless scroll area that resizes its content, and returns the page
+ *  inside it: the screen lays out its sections on that page. */
+QWidget *scrollingPage(QWidget *screen);
+
 } // namespace norv::ScreenParts

@@ -97,14 +97,7 @@ DynamicIslandSettingsView::DynamicIslandSettingsView(Services services, const QL
     setObjectName(QStringLiteral("dynamicIslandSettingsView"));
     Q_ASSERT(m_services.island);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto *page = new QWidget(scroll);
+    auto *page = ScreenParts::scrollingPage(this);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
@@ -119,7 +112,6 @@ DynamicIslandSettingsView::DynamicIslandSettingsView(Services services, const QL
     column->addWidget(buildPlacement(page));
     column->addWidget(buildButtons(page));
     column->addStretch(1);
-    scroll->setWidget(page);
 
     DynamicIslandConfiguration &island = *m_services.island;
     connect(&island, &DynamicIslandConfiguration::draftDidChange, this,

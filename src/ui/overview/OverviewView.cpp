@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,14 +54,8 @@ OverviewView::OverviewView(Services services, std::function<void(NorvDestination
     , m_locale(locale)
 {
     setObjectName(QStringLiteral("overviewView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
 
-    auto *page = new QWidget(scroll);
+    auto *page = ScreenParts::scrollingPage(this);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(16);
@@ -71,7 +64,6 @@ OverviewView::OverviewView(Services services, std::function<void(NorvDestination
     column->addWidget(buildReclaim(page));
     column->addWidget(buildModules(page));
     column->addStretch(1);
-    scroll->setWidget(page);
 
     if (m_services.monitor) {
         connect(m_services.monitor, &SystemMonitorService::dashboardChanged, this,

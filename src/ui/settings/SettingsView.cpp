@@ -3,6 +3,7 @@
 #include "core/common/L10n.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/common/NorvTheme.h"
+#include "ui/common/ScreenParts.h"
 #include "ui/shortcuts/ShortcutsSettingsSection.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,14 +58,8 @@ SettingsView::SettingsView(Services services, const QLocale &locale, QWidget *pa
     , m_locale(locale)
 {
     setObjectName(QStringLiteral("settingsView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
 
-    auto *form = new QWidget(scroll);
+    auto *form = ScreenParts::scrollingPage(this);
     auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
@@ -83,7 +77,6 @@ SettingsView::SettingsView(Services services, const QLocale &locale, QWidget *pa
     layout->addWidget(buildPermissions());
     layout->addWidget(buildAbout());
     layout->addStretch(1);
-    scroll->setWidget(form);
 }
 
 QString SettingsView::intervalLabel(double seconds)

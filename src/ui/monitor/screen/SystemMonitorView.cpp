@@ -25,7 +25,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -58,19 +57,12 @@ SystemMonitorView::SystemMonitorView(Services services, const QLocale &locale, Q
 {
     Q_ASSERT(m_services.monitor && m_services.fans && m_services.reclaim && m_services.config);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    m_content = new QWidget(scroll);
+    m_content = ScreenParts::scrollingPage(this);
     // The segmented choices (sort, threshold unit) show their chosen segment.
     m_content->setStyleSheet(
         QStringLiteral("QPushButton:checked { background-color: palette(highlight); "
                        "color: palette(highlighted-text); border: none; border-radius: 4px; "
                        "padding: 4px 10px; }"));
-    scroll->setWidget(m_content);
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(14);
