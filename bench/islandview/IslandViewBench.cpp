@@ -341,8 +341,8 @@ int main(int argc, char **argv)
         nook.hide();
 
         // The media pill while a large JPEG cover arrives, the way the now-playing monitor
-        // takes it: decoded (scaled to at most 512 while reading) when the update comes in,
-        // then reduced by the artwork processor off the paint path. The pill repaints every
+        // takes it: decoded on the thread pool (scaled to at most 512 while reading), then
+        // reduced by the artwork processor off the paint path. The pill repaints every
         // 16 ms meanwhile; the longest gap between two frames shows any stall of the thread.
         s.artwork.setArtwork({});
         vs.mode = IslandPresentationMode::idle;
@@ -378,10 +378,14 @@ int main(int argc, char **argv)
                          [&ready] { ready = true; });
         const double arrival = nowMs();
         QTimer::singleShot(0, [&] {
-            const double t = nowMs();
-            const QVariant decoded = QtArtworkDecoder::decode(jpeg);
-            decodeMs = nowMs() - t;
-            s.artwork.setArtwork(decoded);
+            QtArtworkDecoder::runInBackground(
+                [&] {
+                    const double t = nowMs();
+                    QVariant decoded = QtArtworkDecoder::decode(jpeg);
+                    decodeMs = nowMs() - t;
+                    return decoded;
+                },
+                [&](const QVariant &decoded) { s.artwork.setArtwork(decoded); });
         });
         waitFor([&ready] { return ready; }, 10000);
         coverReadyMs = nowMs() - arrival;

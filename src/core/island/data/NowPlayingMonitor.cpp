@@ -4,14 +4,24 @@
 
 namespace norv {
 
+namespace {
+/** Both without a cover, or both with the same image. */
+bool sameArtwork(const QVariant &a, const QVariant &b)
+{
+    return (a.isNull() && b.isNull()) || (!a.isNull() && !b.isNull() && a == b);
+}
+} // namespace
+
 NowPlayingMonitor::NowPlayingMonitor(TimerScheduler &scheduler, NowPlayingReader *reader,
                                      std::unique_ptr<IslandMediaRemoteStream> stream,
-                                     ArtworkDecoder decodeArtwork, QObject *parent)
+                                     ArtworkDecoder decodeArtwork, ArtworkRunner runArtwork,
+                                     QObject *parent)
     : NowPlayingSource(parent)
     , m_scheduler(scheduler)
     , m_reader(reader)
     , m_stream(std::move(stream))
     , m_decodeArtwork(std::move(decodeArtwork))
+    , m_runArtwork(std::move(runArtwork))
 {
     if (m_stream) {
         connect(m_stream.get(), &IslandMediaRemoteStream::updated, this,
@@ -70,30 +80,62 @@ void NowPlayingMonitor::applyAdapterUpdate(const MediaStreamUpdate &update)
         m_album.reset();
         m_isPlaying = false;
         m_artwork = QVariant();
+        m_wantsArtwork = false;
         emit islandNowPlayingDidChange();
         return;
     }
     const NowPlayingSnapshot snapshot{update.title, update.artist, update.isPlaying};
-    QVariant image;
-    if (update.artworkData && m_decodeArtwork) {
-        // The adapter repeats the cover with every state change of a track; decoding a large
-        // cover takes tens of milliseconds of the main thread, so each distinct cover is decoded
-        // once.
-        if (*update.artworkData != m_artworkSource) {
-            m_artworkSource = *update.artworkData;
-            m_artworkDecoded = m_decodeArtwork(m_artworkSource);
-        }
-        image = m_artworkDecoded;
+    const bool withArtwork = update.artworkData && m_decodeArtwork;
+    if (withArtwork && *update.artworkData != m_artworkSource) {
+        // The adapter repeats the cover with every state change of a track, so each distinct
+        // cover is decoded once; a runner decodes it off the main thread, where a large cover
+        // would cost tens of milliseconds of frames.
+        m_applyingUpdate = true;
+        decodeArtwork(*update.artworkData);
+        m_applyingUpdate = false;
     }
-    const bool sameArtwork = (m_artwork.isNull() && image.isNull()) ||
-                             (!m_artwork.isNull() && !image.isNull() && m_artwork == image);
-    if (snapshot == m_lastSnapshot && sameArtwork)
+    // A cover still being decoded shows nothing until it is ready.
+    const QVariant image = withArtwork && !m_artworkPending ? m_artworkDecoded : QVariant();
+    m_wantsArtwork = withArtwork;
+    if (snapshot == m_lastSnapshot && sameArtwork(m_artwork, image))
         return;
     m_lastSnapshot = snapshot;
     m_title = update.title;
     m_artist = update.artist;
     m_album = update.album;
     m_isPlaying = update.isPlaying;
+    m_artwork = image;
+    emit islandNowPlayingDidChange();
+}
+
+void NowPlayingMonitor::decodeArtwork(const QByteArray &bytes)
+{
+    m_artworkSource = bytes;
+    m_artworkDecoded = QVariant();
+    m_artworkPending = true;
+    const quint64 generation = ++m_artworkGeneration;
+    if (!m_runArtwork) {
+        artworkDecoded(generation, m_decodeArtwork(bytes));
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_runArtwork([decode = m_decodeArtwork, bytes] { return decode(bytes); },
+                 [this, alive, generation](const QVariant &image) {
+                     if (!alive.expired())
+                         artworkDecoded(generation, image);
+                 });
+}
+
+void NowPlayingMonitor::artworkDecoded(quint64 generation, const QVariant &image)
+{
+    if (generation != m_artworkGeneration)
+        return; // a newer cover was sent meanwhile
+    m_artworkDecoded = image;
+    m_artworkPending = false;
+    if (m_applyingUpdate || !m_wantsArtwork || !m_title)
+        return;
+    if (sameArtwork(m_artwork, image))
+        return;
     m_artwork = image;
     emit islandNowPlayingDidChange();
 }

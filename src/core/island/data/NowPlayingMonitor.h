@@ -29,6 +29,12 @@ class NowPlayingMonitor : public NowPlayingSource
 public:
     /** Artwork bytes to an image (in a QVariant), or a null QVariant for unusable bytes. */
     using ArtworkDecoder = std::function<QVariant(const QByteArray &)>;
+    /**
+     * Runs `decode` away from the main thread and then `done` with its result on the main
+     * thread. Without one, covers are decoded in place.
+     */
+    using ArtworkRunner =
+        std::function<void(std::function<QVariant()> decode, std::function<void(QVariant)> done)>;
 
     /**
      * In this order: connects and starts `stream` (may be null), connects the reader's change
@@ -36,7 +42,7 @@ public:
      */
     NowPlayingMonitor(TimerScheduler &scheduler, NowPlayingReader *reader,
                       std::unique_ptr<IslandMediaRemoteStream> stream, ArtworkDecoder decodeArtwork,
-                      QObject *parent = nullptr);
+                      ArtworkRunner runArtwork = nullptr, QObject *parent = nullptr);
     ~NowPlayingMonitor() override;
 
     /** On MPRIS over the session bus and norv-media-adapter. Defined by the platform layer. */
@@ -48,8 +54,14 @@ public:
     std::optional<QString> artist() const override { return m_artist; }
     std::optional<QString> album() const { return m_album; }
     bool isPlaying() const override { return m_isPlaying; }
-    /** The decoded cover (a QImage in a QVariant), null when there is none. */
+    /**
+     * The decoded cover (a QImage in a QVariant), null when there is none. A new cover shows
+     * once it is decoded: the track's texts are published first, the cover with a second
+     * islandNowPlayingDidChange().
+     */
     QVariant artwork() const { return m_artwork; }
+    /** True while a cover the adapter sent is still being decoded. */
+    bool artworkPending() const { return m_artworkPending; }
     bool adapterPreferred() const { return m_adapterPreferred; }
     bool refreshInFlight() const { return m_refreshInFlight; }
 
@@ -70,11 +82,16 @@ public:
 
 private:
     void applyPoll(const NowPlayingSnapshot &snapshot);
+    /** Starts decoding a cover that differs from the last one. */
+    void decodeArtwork(const QByteArray &bytes);
+    /** A decode finished: keeps its image and shows it when the track still wants it. */
+    void artworkDecoded(quint64 generation, const QVariant &image);
 
     TimerScheduler &m_scheduler;
     QPointer<NowPlayingReader> m_reader;
     std::unique_ptr<IslandMediaRemoteStream> m_stream;
     ArtworkDecoder m_decodeArtwork;
+    ArtworkRunner m_runArtwork;
     TimerScheduler::TimerId m_timer = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
@@ -86,6 +103,12 @@ private:
     /** The last cover the adapter sent, and what it decoded to. */
     QByteArray m_artworkSource;
     QVariant m_artworkDecoded;
+    /** Counts covers sent to the decoder; a result of an older one is dropped. */
+    quint64 m_artworkGeneration = 0;
+    bool m_artworkPending = false;
+    /** The shown track carries the last cover sent (its image shows once decoded). */
+    bool m_wantsArtwork = false;
+    bool m_applyingUpdate = false;
     bool m_refreshInFlight = false;
     NowPlayingSnapshot m_lastSnapshot;
     bool m_adapterPreferred = false;

@@ -171,12 +171,14 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
     NowPlayingMonitor monitor(
         scheduler, &reader,
         std::make_unique<IslandMediaRemoteStream>([adapter] { return std::optional(adapter); }),
-        &QtArtworkDecoder::decode);
+        &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
     ASSERT_TRUE(test::processEventsUntil([&] { return monitor.adapterPreferred(); }));
+    // The cover is decoded on the thread pool and follows the texts.
+    ASSERT_TRUE(test::processEventsUntil([&] { return !monitor.artwork().isNull(); }));
     EXPECT_EQ(monitor.title(), QStringLiteral("Песня"));
     EXPECT_EQ(monitor.artist(), QStringLiteral("Группа"));
     EXPECT_FALSE(monitor.isPlaying());
-    ASSERT_FALSE(monitor.artwork().isNull()); // mpris:artUrl read by the adapter, as Base64
+    // mpris:artUrl read by the adapter, as Base64
     EXPECT_EQ(monitor.artwork().value<QImage>().size(), QSize(4, 4));
 
     IslandMediaTransport transport(scheduler,

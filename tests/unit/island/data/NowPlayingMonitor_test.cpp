@@ -121,6 +121,67 @@ TEST(NowPlayingMonitor, AdapterUpdatesApplyTheArtworkRuleAndThePlayerLeaving)
     EXPECT_EQ(rig.reader.reads, before + 1);
 }
 
+TEST(NowPlayingMonitor, CoversDecodedOffTheMainThreadShowOnceReadyAndOnlyForTheirTrack)
+{
+    // Decodes wait in a queue until the test finishes them, as a worker thread would.
+    struct Job
+    {
+        std::function<QVariant()> decode;
+        std::function<void(QVariant)> done;
+    };
+    std::vector<Job> jobs;
+    test::ManualScheduler scheduler;
+    NowPlayingMonitor monitor(
+        scheduler, nullptr, nullptr,
+        [](const QByteArray &bytes) {
+            return bytes.startsWith("IMG") ? QVariant(bytes) : QVariant();
+        },
+        [&jobs](std::function<QVariant()> decode, std::function<void(QVariant)> done) {
+            jobs.push_back({std::move(decode), std::move(done)});
+        });
+    const auto finish = [&jobs](std::size_t index) {
+        Job job = jobs.at(index);
+        job.done(job.decode());
+    };
+    QSignalSpy changes(&monitor, &NowPlayingSource::islandNowPlayingDidChange);
+
+    // The texts show at once; the cover follows with a second change.
+    monitor.applyAdapterUpdate(update(QStringLiteral("One"), true, {}, QByteArray("IMG1")));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(monitor.title(), QStringLiteral("One"));
+    EXPECT_TRUE(monitor.artwork().isNull());
+    EXPECT_TRUE(monitor.artworkPending());
+    monitor.applyAdapterUpdate(update(QStringLiteral("One"), false, {}, QByteArray("IMG1")));
+    EXPECT_EQ(jobs.size(), 1u); // the same cover is not decoded twice
+    finish(0);
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(monitor.artwork(), QVariant(QByteArray("IMG1")));
+
+    // A cover overtaken by a newer one is dropped when it finishes late.
+    monitor.applyAdapterUpdate(update(QStringLiteral("Two"), true, {}, QByteArray("IMG2")));
+    monitor.applyAdapterUpdate(update(QStringLiteral("Three"), true, {}, QByteArray("IMG3")));
+    ASSERT_EQ(jobs.size(), 3u);
+    finish(2);
+    EXPECT_EQ(monitor.artwork(), QVariant(QByteArray("IMG3")));
+    const int beforeStale = int(changes.count());
+    finish(1);
+    EXPECT_EQ(changes.count(), beforeStale);
+    EXPECT_EQ(monitor.artwork(), QVariant(QByteArray("IMG3")));
+
+    // A cover that finishes after the player left, or after the track dropped its cover, stays
+    // hidden.
+    monitor.applyAdapterUpdate(update(QStringLiteral("Four"), true, {}, QByteArray("IMG4")));
+    monitor.applyAdapterUpdate(MediaStreamUpdate{});
+    finish(3);
+    EXPECT_FALSE(monitor.title().has_value());
+    EXPECT_TRUE(monitor.artwork().isNull());
+    monitor.applyAdapterUpdate(update(QStringLiteral("Five"), true, {}, QByteArray("IMG5")));
+    monitor.applyAdapterUpdate(update(QStringLiteral("Five"), true));
+    finish(4);
+    EXPECT_TRUE(monitor.artwork().isNull());
+    EXPECT_FALSE(monitor.artworkPending());
+}
+
 TEST(IslandMediaRemoteStream, RestartDelaysGrowAfterQuickExitsOnly)
 {
     using ms = std::chrono::milliseconds;

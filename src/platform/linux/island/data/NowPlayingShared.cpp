@@ -19,7 +19,7 @@ NowPlayingMonitor &NowPlayingMonitor::shared()
     static NowPlayingMonitor instance(
         TimerScheduler::mainThread(), &reader,
         std::make_unique<IslandMediaRemoteStream>(&MediaAdapterLocator::locate),
-        &QtArtworkDecoder::decode);
+        &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
     return instance;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/linux/island/data/QtArtworkDecoder.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QThreadPool>
 
 namespace norv {
 
@@ -29,6 +31,22 @@ QVariant QtArtworkDecoder::decode(const QByteArray &bytes)
     if (image.isNull())
         return {};
     return QVariant::fromValue(image);
+}
+
+void QtArtworkDecoder::runInBackground(std::function<QVariant()> decode,
+                                       std::function<void(QVariant)> done)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        done(decode()); // no event loop to come back through
+        return;
+    }
+    QThreadPool::globalInstance()->start([decode = std::move(decode), done = std::move(done)] {
+        QVariant image = decode();
+        if (QCoreApplication *app = QCoreApplication::instance()) // gone when quitting
+            QMetaObject::invokeMethod(
+                app, [done, image = std::move(image)] { done(image); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace norv

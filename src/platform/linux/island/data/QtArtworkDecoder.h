@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVariant>
 
+#include <functional>
+
 namespace norv {
 
 /**
@@ -18,6 +20,13 @@ public:
 
     /** A QImage in a QVariant, or a null QVariant for bytes that are not a usable image. */
     static QVariant decode(const QByteArray &bytes);
+
+    /**
+     * Runs `decode` on the global thread pool and `done` with its result on the main thread
+     * (through the application object's event queue), so a large cover never stalls a frame.
+     */
+    static void runInBackground(std::function<QVariant()> decode,
+                                std::function<void(QVariant)> done);
 };
 
 } // namespace norv
