@@ -83,6 +83,7 @@ CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history, co
         QFileDialog dialog(owner);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setOption(QFileDialog::ReadOnly); // choosing only: no new or renamed folders
         dialog.setLabelText(QFileDialog::Accept,
                             L10n::tr(QStringLiteral("cleaner.custom.add"), m_locale));
         dialog.setWindowTitle(L10n::tr(QStringLiteral("cleaner.custom.add"), m_locale));

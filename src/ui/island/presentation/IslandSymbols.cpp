@@ -78,6 +78,11 @@ QString iconName(const QString &symbol)
     return it == table().constEnd() ? symbol : it->iconName;
 }
 
+QStringList symbols()
+{
+    return table().keys();
+}
+
 QString fallbackText(const QString &symbol)
 {
     const auto it = table().constFind(symbol);

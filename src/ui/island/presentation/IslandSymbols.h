@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 class QAbstractButton;
 
@@ -15,10 +16,16 @@ namespace norv::IslandSymbols {
  */
 QString iconName(const QString &symbol);
 
+/** Every symbol of the table. */
+QStringList symbols();
+
 /** A short text standing for the symbol where no icon of its name exists (no icon theme). */
 QString fallbackText(const QString &symbol);
 
-/** The symbol's icon tinted in `color` (bundled, else from the desktop's icon theme). */
+/**
+ * The symbol's icon tinted in `color`: Norv bundles one for every symbol of the table, so the
+ * island looks the same on every desktop; other names come from the desktop's icon theme.
+ */
 QIcon icon(const QString &symbol, const QColor &color, int size = 16);
 
 /** Puts the symbol's icon on `button`, or its fallback text when there is no such icon. */

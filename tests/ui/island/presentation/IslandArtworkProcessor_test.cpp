@@ -2,6 +2,7 @@
 #include "ui/island/presentation/IslandArtworkProcessor.h"
 #include "ui/island/presentation/IslandSymbols.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -83,6 +84,28 @@ TEST(IslandSymbols, OneTableMapsSymbolsToFreedesktopNames)
               QStringLiteral("media-playback-start"));
     EXPECT_EQ(IslandSymbols::iconName(QStringLiteral("unknown.symbol")),
               QStringLiteral("unknown.symbol"));
-    // The monitor section uses an icon Norv bundles, so it draws without an icon theme.
-    EXPECT_FALSE(IslandSymbols::icon(QStringLiteral("waveform.path.ecg"), Qt::white).isNull());
+    // Every symbol draws from an icon Norv bundles, in the colour asked for, with or without
+    // an icon theme on the desktop.
+    for (const QString &symbol : IslandSymbols::symbols()) {
+        const QString name = IslandSymbols::iconName(symbol);
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/norv/icons/%1.svg").arg(name)))
+            << symbol.toStdString() << " -> " << name.toStdString();
+        const QImage drawn = IslandSymbols::icon(symbol, QColor(0, 200, 0), 18)
+                                 .pixmap(18, 18)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        int inked = 0;
+        int offColour = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (pixel.alpha() <= 128)
+                    continue;
+                ++inked;
+                if (pixel.red() > 2 || std::abs(pixel.green() - 200) > 2 || pixel.blue() > 2)
+                    ++offColour;
+            }
+        EXPECT_GT(inked, 12) << symbol.toStdString(); // a visible shape, not a stray dot
+        EXPECT_EQ(offColour, 0) << symbol.toStdString();
+    }
 }

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The running island's pill under Xvfb with a compositor (xcompmgr), on a private session bus and
+# a private PulseAudio server:
+# - recording from the microphone turns the pill into the microphone activity, and it goes back
+#   when the recording stops;
+# - a focus timer started from the nook turns the pill into the focus capsule;
+# - a synthetic notch (NORV_ISLAND_NOTCH) fuses the pill with it.
+# ISLAND_SCREENSHOT_DIR=<dir> also saves island-live-*.png there.
+source "$(dirname "$0")/lib.bash"
+for tool in xcompmgr xdotool import compare sqlite3 dbus-daemon pulseaudio pactl parec; do
+  command -v "$tool" >/dev/null || { echo "island_pill: skipped ($tool missing)"; exit 0; }
+done
+shots=${ISLAND_SCREENSHOT_DIR:-}
+start_xvfb
+
+db="$NORV_CONFIG_HOME/norv/preferences.sqlite3"
+mkdir -p "$NORV_CONFIG_HOME/norv"
+# System metrics off: the idle pill is then the bare capsule, so what the activities add shows.
+sqlite3 "$db" \
+  "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;
+   INSERT INTO preferences VALUES ('island.enabled', 'bool', 1);
+   INSERT INTO preferences VALUES ('app.language', 'string', 'en');
+   INSERT INTO preferences VALUES ('island.event.systemMetrics', 'bool', 0);
+   INSERT INTO preferences VALUES ('island.event.microphone', 'bool', 1);
+   INSERT INTO preferences VALUES ('island.nook.section', 'string', 'focus');"
+
+pids=()
+stop_all() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap 'stop_all; cleanup' EXIT
+
+dbus-daemon --session --nofork --print-address=1 >"$work/bus.address" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 1 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
+export DBUS_SESSION_BUS_ADDRESS
+
+# A private PulseAudio server with a null microphone, reached through PULSE_SERVER.
+mkdir -p "$work/pulse"
+cat >"$work/pulse/default.pa" <<EOF
+load-module module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native
+load-module module-null-sink sink_name=speakers
+load-module module-null-source source_name=mic description=Microphone
+set-default-sink speakers
+set-default-source mic
+EOF
+XDG_RUNTIME_DIR="$work/pulse" HOME="$work/pulse" pulseaudio -n --daemonize=no \
+  --exit-idle-time=-1 --disallow-exit -F "$work/pulse/default.pa" >"$work/pulse.log" 2>&1 &
+pids+=($!)
+export PULSE_SERVER="unix:$work/pulse/native"
+for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || { echo "island_pill: skipped (PulseAudio did not start)"; exit 0; }
+
+xcompmgr >"$work/xcompmgr.log" 2>&1 &
+pids+=($!)
+
+norv=""
+start_norv() {
+  : >"$work/norv.log"
+  "$norv_bin" 2>"$work/norv.log" &
+  norv=$!
+  pids+=($norv)
+  wait_for_line "$work/norv.log" "Dynamic Island shown on"
+  wait_for_line "$work/norv.log" "Launch finished"
+  for w in $(xdotool search --name '^Norv$' || true); do xdotool windowunmap "$w" 2>/dev/null || true; done
+  sleep 1
+}
+stop_norv() {
+  kill "$norv"
+  wait "$norv" 2>/dev/null || true
+}
+pill_area=520x60+460+0
+grab() { import -window root -crop "$pill_area" +repage "$work/$1.png"; }
+# Pixels that differ between two grabs (ImageMagick prints the count on stderr).
+differing() {
+  { compare -metric AE -fuzz 8% "$work/$1.png" "$work/$2.png" null: 2>&1 || true; } |
+    awk '{ printf "%d", $1 }'
+}
+keep() { [ -n "$shots" ] && cp "$work/$1.png" "$shots/island-live-$2.png" || true; }
+park() { xdotool mousemove 100 700; sleep 0.8; }
+# Waits until the pill differs from grab $1 by more (">") or less ("<") than N pixels.
+wait_pill() { # wait_pill <reference> <op> <pixels> <name>
+  for _ in $(seq 1 40); do
+    grab "$4"
+    local n
+    n=$(differing "$1" "$4")
+    if [ "$2" = ">" ] && [ "${n:-0}" -gt "$3" ]; then return 0; fi
+    if [ "$2" = "<" ] && [ "${n:-999999}" -lt "$3" ]; then return 0; fi
+    sleep 0.25
+  done
+  return 1
+}
+
+start_norv
+grab plain
+
+# --- The microphone records: the pill shows the activity, and drops it when recording stops.
+parec -d mic --raw >/dev/null 2>"$work/parec.log" &
+recorder=$!
+pids+=($recorder)
+wait_pill plain ">" 400 microphone || fail "the pill did not change while the microphone records"
+sleep 0.6 # let the size animation settle before keeping the picture
+grab microphone
+keep microphone idle-microphone
+kill "$recorder"
+wait "$recorder" 2>/dev/null || true
+wait_pill plain "<" 150 after-microphone || fail "the microphone activity stayed after recording stopped"
+
+# --- A focus timer started in the nook (stored section: focus) shows the focus capsule.
+xdotool mousemove 720 18
+wait_for_line "$work/norv.log" "Island phase idle → hover"
+sleep 1
+[ -n "$shots" ] && import -window root -crop 760x420+340+0 "$shots/island-live-nook-focus-start.png" || true
+xdotool mousemove 680 155 click 1 # the Start button below the minute dial
+park
+wait_pill plain ">" 400 focus || fail "the pill did not show the focus capsule"
+sleep 1.2
+grab focus
+keep focus idle-focus
+
+# --- A synthetic notch: the pill is drawn fused with it.
+stop_norv
+export NORV_ISLAND_NOTCH=32
+start_norv
+grab notch
+keep notch idle-notch
+[ "$(differing plain notch)" != 0 ] || fail "the notch did not change the pill"
+kill -0 "$norv" || fail "norv died"
+echo "island_pill: ok"
