@@ -528,7 +528,7 @@ int main(int argc, char **argv)
                 "%5.2f ms   (target <= 4)\n",
                 percentile(pillBefore, 0.95), percentile(pillArriving, 0.95));
     std::printf("                 %lld frames; cover ready after %.0f ms; its decode %.0f ms on "
-                "the receiving thread; longest frame gap %.0f ms\n",
+                "a worker thread; longest frame gap %.0f ms\n",
                 static_cast<long long>(pillArriving.size()), coverReadyMs, decodeMs, longestGapMs);
     return 0;
 }

@@ -3,7 +3,8 @@
 # with a compositor (xcompmgr) the input shape takes clicks 2 points beside the pill and lets one
 # 20 points away through; without one the window is cut to the chrome (the pixel beside it is the
 # helper's white, not black). Hovering peeks after the delay, and the two island shortcuts toggle
-# the island and its expansion. ISLAND_SCREENSHOT_DIR=<dir> also saves island-idle.png and
+# the island and its expansion. A click on the island leaves the keyboard focus where it was.
+# ISLAND_SCREENSHOT_DIR=<dir> also saves island-idle.png and
 # island-expanded.png there.
 source "$(dirname "$0")/lib.bash"
 for tool in xev xcompmgr xdotool import sqlite3; do
@@ -61,9 +62,13 @@ park
 before=$(helper_clicks)
 click_at 580 18
 wait_count helper_clicks $((before + 1)) || fail "a click 20 points away did not reach the helper"
+# The island never takes the keyboard focus from the window that has it.
+helper=$(xdotool search --name '^Event Tester$' | head -1)
+xdotool windowfocus --sync "$helper"
 click_at 720 18
 wait_count phases "idle → expanded" 1 || fail "a click on the pill did not expand the island"
 [ "$(helper_clicks)" -eq $((before + 1)) ] || fail "a click on the pill reached the helper"
+[ "$(xdotool getwindowfocus)" = "$helper" ] || fail "a click on the island took the keyboard focus"
 [ "$(pixel 720 200)" != "#FFFFFF" ] || fail "the expanded island is not drawn"
 xdotool key shift+ctrl+i
 wait_count phases "expanded → idle" 1 || fail "toggleIslandExpanded did not collapse the island"

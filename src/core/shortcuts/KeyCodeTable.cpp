@@ -108,6 +108,17 @@ constexpr std::pair<int, quint32> kShiftedQtKeys[] = {
     {Qt::Key_Backtab, 48},
 };
 
+// The typing block's physical keys (Linux input event codes) to the key codes of the same
+// places, for layouts whose letters are not Latin (a Russian layout types "ь" on the M key).
+constexpr std::pair<quint32, quint32> kEvdevKeyCodes[] = {
+    {2, 18},  {3, 19},  {4, 20},  {5, 21},  {6, 23},  {7, 22},  {8, 26},  {9, 28},
+    {10, 25}, {11, 29}, {12, 27}, {13, 24}, {16, 12}, {17, 13}, {18, 14}, {19, 15},
+    {20, 17}, {21, 16}, {22, 32}, {23, 34}, {24, 31}, {25, 35}, {26, 33}, {27, 30},
+    {30, 0},  {31, 1},  {32, 2},  {33, 3},  {34, 5},  {35, 4},  {36, 38}, {37, 40},
+    {38, 37}, {39, 41}, {40, 39}, {41, 50}, {43, 42}, {44, 6},  {45, 7},  {46, 8},
+    {47, 9},  {48, 11}, {49, 45}, {50, 46}, {51, 43}, {52, 47}, {53, 44},
+};
+
 } // namespace
 
 std::span<const KeyCodeTable::Entry> KeyCodeTable::entries()
@@ -144,6 +155,15 @@ std::optional<quint32> KeyCodeTable::keyCodeForQtKey(int qtKey)
     }
     for (const auto &[shifted, keyCode] : kShiftedQtKeys) {
         if (shifted == qtKey)
+            return keyCode;
+    }
+    return std::nullopt;
+}
+
+std::optional<quint32> KeyCodeTable::keyCodeForEvdevCode(quint32 evdevCode)
+{
+    for (const auto &[evdev, keyCode] : kEvdevKeyCodes) {
+        if (evdev == evdevCode)
             return keyCode;
     }
     return std::nullopt;

@@ -43,6 +43,13 @@ public:
      */
     static std::optional<quint32> keyCodeForQtKey(int qtKey);
 
+    /**
+     * The key code of a physical key of the typing block given by its Linux input event code
+     * (KEY_M = 50; an X key code is that plus 8): letters, digits and punctuation by their
+     * place on the ANSI keyboard, whatever layout is active. None for other keys.
+     */
+    static std::optional<quint32> keyCodeForEvdevCode(quint32 evdevCode);
+
     /** Whether a Qt key is a modifier or lock key on its own (Shift, Control, Super, Caps Lock). */
     static bool isModifierKey(int qtKey);
 };

@@ -38,7 +38,7 @@ public:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        return m_section.handleKeyPress(key->key(), key->modifiers());
+        return m_section.handleKeyPress(key->key(), key->modifiers(), key->nativeScanCode());
     }
 
 private:
@@ -174,11 +174,17 @@ void ShortcutsSettingsSection::cancelRecording()
         refreshStatus();
 }
 
-bool ShortcutsSettingsSection::handleKeyPress(int qtKey, Qt::KeyboardModifiers modifiers)
+bool ShortcutsSettingsSection::handleKeyPress(int qtKey, Qt::KeyboardModifiers modifiers,
+                                              quint32 nativeScanCode)
 {
     if (!m_recording || KeyCodeTable::isModifierKey(qtKey))
         return false;
-    const std::optional<quint32> keyCode = KeyCodeTable::keyCodeForQtKey(qtKey);
+    std::optional<quint32> keyCode = KeyCodeTable::keyCodeForQtKey(qtKey);
+    // Qt gives the Latin key only while Control is held; Super+Shift+M on a Russian layout
+    // arrives as "Ь". X key codes are the Linux input codes plus 8.
+    constexpr quint32 kX11KeycodeOffset = 8;
+    if (!keyCode && nativeScanCode > kX11KeycodeOffset)
+        keyCode = KeyCodeTable::keyCodeForEvdevCode(nativeScanCode - kX11KeycodeOffset);
     if (!keyCode) {
         m_errorMessage = L10n::tr(QStringLiteral("shortcut.unsupportedKey"), m_locale);
         refreshStatus();

@@ -47,8 +47,12 @@ protected:
 
 private:
     friend class ShortcutKeyMonitor;
-    /** Handles a key press while recording; true when it was consumed. */
-    bool handleKeyPress(int qtKey, Qt::KeyboardModifiers modifiers);
+    /**
+     * Handles a key press while recording; true when it was consumed. `nativeScanCode` is the
+     * X key code of the press (0 when unknown): a key Qt names by a non-Latin character is
+     * taken by its place on the keyboard.
+     */
+    bool handleKeyPress(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode);
     void reload();
     void refreshStatus();
 

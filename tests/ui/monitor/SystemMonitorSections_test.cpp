@@ -227,4 +227,9 @@ TEST_F(SystemMonitorRig, RefusedFanWriteExplainsHowToGrantAccess)
     EXPECT_FALSE(s.manualSwitch(0)->isChecked());
     EXPECT_FALSE(s.writeAccessHint()->isHidden());
     EXPECT_TRUE(s.writeAccessHint()->text().contains("contrib/udev/90-norv-fans.rules"));
+    // Once access is granted, the next write goes through and the hint leaves.
+    smc.refuseWrites = false;
+    s.manualSwitch(0)->click();
+    EXPECT_TRUE(s.manualSwitch(0)->isChecked());
+    EXPECT_TRUE(s.writeAccessHint()->isHidden());
 }

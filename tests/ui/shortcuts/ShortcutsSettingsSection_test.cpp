@@ -1,9 +1,12 @@
 #include "core/common/L10n.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/shortcuts/GlobalShortcutManager.h"
+#include "core/shortcuts/KeyCodeTable.h"
 #include "ui/shortcuts/ShortcutsSettingsSection.h"
 #include "unit/shortcuts/RecordingHotKeyBackend.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,6 +115,44 @@ TEST_F(SectionFixture, AnyKeyIsRecordedWithOrWithoutModifiersEscapeIncluded)
     // Once recording ended, keys go where they were typed again.
     QTest::keyClick(&elsewhere, Qt::Key_Q);
     EXPECT_EQ(elsewhere.text(), "q");
+}
+
+TEST_F(SectionFixture, KeysOfANonLatinLayoutRecordByTheirPlace)
+{
+    // A Russian layout: Qt names the M key "Ь" and the "." key "Ю" unless Control is held; the
+    // X key code (Linux input code + 8) still says which key it is.
+    struct Case
+    {
+        int key;
+        quint32 scanCode;
+        quint32 keyCode; // 0xffff: nothing recorded
+    };
+    const Case cases[] = {
+        {0x42c, 50 + 8, 46},     // Ь on the M key
+        {0x42e, 52 + 8, 47},     // Ю on the "." key
+        {0x401, 41 + 8, 50},     // Ё on the "`" key
+        {0x42c, 0, 0xffff},      // no scan code: refused as before
+        {0x42c, 200 + 8, 0xffff} // a key outside the typing block
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        click("shortcutChange.", ShortcutAction::toggleApp);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::MetaModifier | Qt::ShiftModifier, c.scanCode,
+                        0, 0, QString(QChar(c.key)));
+        QApplication::sendEvent(&elsewhere, &press);
+        if (c.keyCode == 0xffff) {
+            EXPECT_EQ(error(), L10n::tr("shortcut.unsupportedKey", kEnglish));
+            section.findChild<QPushButton *>(QStringLiteral("shortcutCancel"))->click();
+            continue;
+        }
+        EXPECT_EQ(manager.binding(ShortcutAction::toggleApp),
+                  (ShortcutBinding{ShortcutAction::toggleApp, c.keyCode, 0x300, true}));
+    }
+    // Every place maps to a key the table knows, which is what gets grabbed.
+    for (quint32 evdev = 0; evdev < 256; ++evdev) {
+        if (const auto keyCode = KeyCodeTable::keyCodeForEvdevCode(evdev))
+            EXPECT_NE(KeyCodeTable::forKeyCode(*keyCode), nullptr) << evdev;
+    }
 }
 
 TEST_F(SectionFixture, StartingAnotherRecordingReplacesTheFirst)

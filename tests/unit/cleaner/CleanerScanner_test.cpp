@@ -112,6 +112,33 @@ TEST_F(CleanerScannerTest, CachesSkipBrowserProfilesAndDevCachesFindTheirRoots)
                            QStringLiteral("/.npm/_cacache/content-v2/x")}));
 }
 
+TEST_F(CleanerScannerTest, EachPlanStopsAtItsDepth)
+{
+    // A file at the plan's depth is listed, one a level deeper is not (the temporary folder,
+    // installer packages and logs have their own cases above).
+    struct Plan
+    {
+        CleanerCategory category;
+        QString root;
+        int depth;
+    };
+    const QList<Plan> plans{
+        {CleanerCategory::userCaches, fixture.cache() + QStringLiteral("/app"), 8 - 1},
+        {CleanerCategory::appTempFiles, fixture.varTmp(), 10},
+        {CleanerCategory::devCaches, fixture.home + QStringLiteral("/.npm/_cacache"), 6},
+    };
+    for (const Plan &plan : plans) {
+        SCOPED_TRACE(int(plan.category));
+        const QString atDepth = FixtureHome::depthPath(plan.root, plan.depth, QStringLiteral("in"));
+        FixtureHome::file(atDepth);
+        FixtureHome::file(FixtureHome::depthPath(plan.root, plan.depth + 1, QStringLiteral("out")));
+        const QStringList found = listed(scanner(), plan.category, QString());
+        EXPECT_TRUE(found.contains(atDepth)) << found.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(found.contains(
+            FixtureHome::depthPath(plan.root, plan.depth + 1, QStringLiteral("out"))));
+    }
+}
+
 TEST_F(CleanerScannerTest, CustomRootsGoFourteenDeepWithoutAgeLimitAndSkipProtectedFolders)
 {
     const QString s = fixture.state();

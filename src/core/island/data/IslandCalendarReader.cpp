@@ -5,6 +5,7 @@
 #include "core/diagnostics/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -115,10 +116,13 @@ void IslandCalendarReader::reloadEvents()
     QThreadPool::globalInstance()->start([this, alive, dataHome, user, parser, shared, start, end] {
         const QStringList files = sourceFiles(dataHome, user);
         LoadResult result = load(files, *parser, start, end, shared->mutex, shared->cache);
-        if (alive.expired())
+        // The reader may be destroyed on the main thread at any moment, so the result goes
+        // through the application object and the reader is looked at only there.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
             return;
         QMetaObject::invokeMethod(
-            this,
+            app,
             [this, alive, result] {
                 if (alive.expired())
                     return;

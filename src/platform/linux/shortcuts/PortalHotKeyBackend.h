@@ -13,7 +13,7 @@ namespace norv {
  * Hot keys through the desktop portal's GlobalShortcuts interface, for Wayland sessions where an
  * X grab only sees keys while an X window has the focus. Norv asks for a session once
  * (CreateSession), sends its whole set with BindShortcuts after every change, each shortcut
- * named by the action and carrying its combination as the preferred trigger ("LOGO+SHIFT+m"),
+ * named by the action and carrying its combination as the preferred trigger ("SHIFT+LOGO+m"),
  * and turns the portal's Activated signals into presses. The desktop may assign other triggers
  * or none; that is its choice and the user's.
  *
@@ -35,7 +35,7 @@ public:
     bool isAvailable() const override { return m_state != State::unavailable; }
     QString name() const override { return QStringLiteral("the desktop portal's GlobalShortcuts"); }
 
-    /** The portal's text of a stored combination: "LOGO+SHIFT+m"; empty for a key outside
+    /** The portal's text of a stored combination: "SHIFT+LOGO+m"; empty for a key outside
      *  KeyCodeTable. */
     static QString preferredTrigger(quint32 keyCode, quint32 mask);
 

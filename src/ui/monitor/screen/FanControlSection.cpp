@@ -295,8 +295,8 @@ void FanControlSection::applyPressed(int index)
 
 void FanControlSection::noteWriteResult(bool ok)
 {
-    if (!ok)
-        m_writeHint->show();
+    // The hint explains a refused write; once a write goes through it has nothing to say.
+    m_writeHint->setVisible(!ok);
 }
 
 QCheckBox *FanControlSection::manualSwitch(int index) const
