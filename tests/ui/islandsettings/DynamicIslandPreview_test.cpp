@@ -5,10 +5,12 @@
 #include "support/TestSupport.h"
 #include "ui/islandsettings/DynamicIslandPreview.h"
 #include "ui/islandsettings/DynamicIslandSettingsView.h"
+#include "ui/islandsettings/IslandSettingSlider.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,6 +90,37 @@ TEST_F(DynamicIslandPreviewTest, CanvasHeightFollowsTheModeAndTheDraft)
     // A huge draft height does not overflow the canvas height.
     island.setIslandExpandedHeight(1e300);
     EXPECT_GE(preview->targetCanvasHeight(), 260);
+}
+
+TEST_F(DynamicIslandPreviewTest, WithLiveApplyOffASliderMovesThePreviewButNotTheIsland)
+{
+    DynamicIslandSettingsView::Services services;
+    services.island = &island;
+    services.preview = previewServices();
+    int applyCalls = 0;
+    services.applySettingsChange = [&applyCalls] { ++applyCalls; };
+    services.isRunning = [] { return true; };
+    DynamicIslandSettingsView screen(std::move(services), kEnglish);
+    QCoreApplication::processEvents();
+    ASSERT_NE(screen.preview(), nullptr);
+    island.setLiveApplyEnabled(false);
+    screen.preview()->setMode(Mode::hover);
+    ASSERT_EQ(screen.preview()->targetCanvasHeight(), 410);
+
+    // The expanded height's slider to its top: 360.
+    QSlider *height = screen.slider(QStringLiteral("island.style.expandedHeight"))->slider();
+    height->setValue(height->maximum());
+    EXPECT_EQ(screen.preview()->targetCanvasHeight(), 32 + 360 + 54 + 32);
+    EXPECT_EQ(screen.preview()->islandView()->settings().expandedHeight, 360);
+    EXPECT_EQ(island.appliedSnapshot().expandedHeight, 292);
+    EXPECT_EQ(applyCalls, 0);
+    EXPECT_TRUE(screen.applyButton()->isEnabled());
+    EXPECT_TRUE(screen.revertButton()->isEnabled());
+
+    // Applying makes it the applied setting, which the island follows.
+    screen.applyButton()->click();
+    EXPECT_EQ(island.appliedSnapshot().expandedHeight, 360);
+    EXPECT_FALSE(screen.applyButton()->isEnabled());
 }
 
 TEST_F(DynamicIslandPreviewTest, ShownCanvasMovesAlongTheViewAnimationUnlessMotionIsReduced)
