@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # norv clean on a private home: preview lists what the cleaner would remove, delete removes
-# exactly that and nothing outside the cache, and the run is remembered in the history.
+# exactly that and nothing outside the cache, prints what it freed, and the run is remembered in
+# the history.
 source "$(dirname "$0")/lib.bash"
 export HOME="$work/home" TMPDIR="$work/tmp"
 unset XDG_CACHE_HOME XDG_STATE_HOME
@@ -18,10 +19,17 @@ count=$(/usr/bin/python3 -c 'import json,sys; print(len(json.load(open(sys.argv[
 [ "$count" -eq 2 ] || fail "preview lists $count files, expected 2: $(cat "$work/preview.json")"
 grep -q "report.txt\|link-to-report" "$work/preview.json" && fail "preview offers a link or a document"
 
+"$norv_bin" clean --preview userCaches >"$work/preview.out" || fail "--preview failed"
+size=$(sed -n 's/^userCaches *2 files · //p' "$work/preview.out")
+[ -n "$size" ] || fail "preview does not count 2 files in userCaches: $(cat "$work/preview.out")"
+
 "$norv_bin" clean --delete userCaches </dev/null >"$work/refused.out" 2>&1 && fail "--delete without --yes and without a terminal must not delete"
 [ -f "$HOME/.cache/app/one.bin" ] || fail "a refused delete removed a file"
 
 "$norv_bin" clean --delete --yes userCaches >"$work/delete.out" 2>&1 || fail "--delete failed: $(cat "$work/delete.out")"
+grep -qx "Freed $size" "$work/delete.out" || fail "delete did not report freeing $size: $(cat "$work/delete.out")"
+grep -q "^failed:" "$work/delete.out" && fail "delete reported failures: $(cat "$work/delete.out")"
+grep -q "Freed" "$work/refused.out" && fail "a refused delete reported freed bytes"
 [ -e "$HOME/.cache/app/one.bin" ] && fail "one.bin was not deleted"
 [ -e "$HOME/.cache/app/nested/two.bin" ] && fail "two.bin was not deleted"
 [ "$(cat "$HOME/Documents/report.txt")" = "keep me" ] || fail "the document outside the cache changed"
