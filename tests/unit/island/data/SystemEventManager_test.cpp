@@ -501,6 +501,17 @@ TEST(IslandEventSourceID, CatalogueStatusesAndSwitches)
             << qPrintable(toString(c.id)) << ": cleared more than its own";
         EXPECT_FALSE(isEnabled(c.id, statuses, config));
     }
+
+    // With the camera supported, switching it off clears what it showed, like the others.
+    test::IslandDataRig supported;
+    const QList<SystemEventProviderStatus> all = supported.manager->providerStatuses();
+    ASSERT_TRUE(all[1].isSupported);
+    config.setIslandEventCameraEnabled(true);
+    supported.store->upsertPersistent(islandActivities::camera());
+    EXPECT_TRUE(isEnabled(IslandEventSourceID::camera, all, config));
+    setEnabled(IslandEventSourceID::camera, false, all, config, *supported.store);
+    EXPECT_FALSE(config.islandEventCameraEnabled());
+    EXPECT_FALSE(supported.activity(islandActivityID::camera()));
 }
 
 TEST(SystemEventManager, AudioRowsFollowTheSoundServerConnectingAfterStart)
