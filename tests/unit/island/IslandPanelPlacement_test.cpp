@@ -110,6 +110,12 @@ TEST(IslandChromeStyle, FollowsTheSettingsMetricsAndMode)
         IslandChromeStyle::from(settings, plainMetrics(), IslandPresentationMode::idle);
     EXPECT_EQ(style.opacity, 1);
     EXPECT_NEAR(style.glassTint, 0.04, 1e-12);
+    // Full opacity with full tint: the tint's own cap, 0.82, below the 0.88 ceiling.
+    settings.backgroundOpacity = 1;
+    settings.liquidGlassTintOpacity = 1;
+    EXPECT_NEAR(
+        IslandChromeStyle::from(settings, plainMetrics(), IslandPresentationMode::idle).glassTint,
+        0.82, 1e-12);
 
     IslandChromeStyle fused;
     fused.shape = IslandChromeStyle::Shape::notchFused;
