@@ -17,13 +17,6 @@ sqlite3 "$NORV_CONFIG_HOME/norv/preferences.sqlite3" \
   "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value) WITHOUT ROWID;
    INSERT INTO preferences VALUES ('island.enabled', 'bool', 1);"
 
-pids=()
-stop_all() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-}
-trap 'stop_all; cleanup' EXIT
-
 # The helper lies beneath everything: it is mapped first.
 xev -geometry 1440x900+0+0 >"$work/xev.log" 2>&1 &
 pids+=($!)

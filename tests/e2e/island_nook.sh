@@ -26,19 +26,7 @@ sqlite3 "$db" \
    INSERT INTO preferences VALUES ('island.event.notifications', 'bool', 1);"
 pref() { sqlite3 "$db" "SELECT value FROM preferences WHERE key = '$1'"; }
 
-pids=()
-stop_all() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-}
-trap 'stop_all; cleanup' EXIT
-
-# A private session bus for norv and the fakes.
-dbus-daemon --session --nofork --print-address=1 >"$work/bus.address" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 1 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus
 
 # The fakes run until their stdin (a pipe held open here) closes.
 mkfifo "$work/hold"
@@ -55,21 +43,6 @@ wait_for_line "$work/notifications.log" "ready"
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
 pids+=($!)
 
-norv=""
-start_norv() {
-  : >"$work/norv.log"
-  "$norv_bin" 2>"$work/norv.log" &
-  norv=$!
-  pids+=($norv)
-  wait_for_line "$work/norv.log" "Dynamic Island shown on"
-  wait_for_line "$work/norv.log" "Launch finished"
-  for w in $(xdotool search --name '^Norv$'); do xdotool windowunmap "$w" 2>/dev/null || true; done
-  sleep 0.5
-}
-stop_norv() {
-  kill "$norv"
-  wait "$norv" 2>/dev/null || true
-}
 island_id() { xwininfo -name 'Norv Island — Norv' | awk '/Window id/{print $4}'; }
 blur_region() { xprop -id "$(island_id)" _KDE_NET_WM_BLUR_BEHIND_REGION; }
 phases() { grep -a -c "Island phase $1" "$work/norv.log" || true; }

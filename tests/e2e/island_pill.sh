@@ -24,18 +24,7 @@ sqlite3 "$db" \
    INSERT INTO preferences VALUES ('island.event.microphone', 'bool', 1);
    INSERT INTO preferences VALUES ('island.nook.section', 'string', 'focus');"
 
-pids=()
-stop_all() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-}
-trap 'stop_all; cleanup' EXIT
-
-dbus-daemon --session --nofork --print-address=1 >"$work/bus.address" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 1 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus
 
 # A private PulseAudio server with a null microphone, reached through PULSE_SERVER.
 mkdir -p "$work/pulse"
@@ -56,21 +45,6 @@ pactl info >/dev/null 2>&1 || { echo "island_pill: skipped (PulseAudio did not s
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
 pids+=($!)
 
-norv=""
-start_norv() {
-  : >"$work/norv.log"
-  "$norv_bin" 2>"$work/norv.log" &
-  norv=$!
-  pids+=($norv)
-  wait_for_line "$work/norv.log" "Dynamic Island shown on"
-  wait_for_line "$work/norv.log" "Launch finished"
-  for w in $(xdotool search --name '^Norv$' || true); do xdotool windowunmap "$w" 2>/dev/null || true; done
-  sleep 1
-}
-stop_norv() {
-  kill "$norv"
-  wait "$norv" 2>/dev/null || true
-}
 pill_area=520x60+460+0
 grab() { import -window root -crop "$pill_area" +repage "$work/$1.png"; }
 # Pixels that differ between two grabs (ImageMagick prints the count on stderr).
@@ -93,7 +67,7 @@ wait_pill() { # wait_pill <reference> <op> <pixels> <name>
   return 1
 }
 
-start_norv
+start_norv 1
 grab plain
 
 # --- The microphone records: the pill shows the activity, and drops it when recording stops.
@@ -123,7 +97,7 @@ keep focus idle-focus
 # --- A synthetic notch: the pill is drawn fused with it.
 stop_norv
 export NORV_ISLAND_NOTCH=32
-start_norv
+start_norv 1
 grab notch
 keep notch idle-notch
 [ "$(differing plain notch)" != 0 ] || fail "the notch did not change the pill"

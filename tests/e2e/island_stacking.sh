@@ -18,13 +18,6 @@ sqlite3 "$NORV_CONFIG_HOME/norv/preferences.sqlite3" \
    INSERT INTO preferences VALUES ('island.enabled', 'bool', 1);
    INSERT INTO preferences VALUES ('island.liquidGlass', 'bool', 0);"
 
-pids=()
-stop_all() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-}
-trap 'stop_all; cleanup' EXIT
-
 "${wm[@]}" >"$work/wm.log" 2>&1 &
 pids+=($!)
 xcompmgr >"$work/xcompmgr.log" 2>&1 &

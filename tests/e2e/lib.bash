@@ -12,8 +12,17 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir -p "$NORV_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 xvfb_pid=""
+# Background programs of a check: `pids+=($!)` after starting one; all are stopped at the end,
+# before the X server goes.
+pids=()
+
+stop_all() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
 
 cleanup() {
+  stop_all
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   # A document portal started on the test's bus mounts itself under the runtime directory.
   if [ -d "$work/runtime/doc" ]; then fusermount -uz "$work/runtime/doc" 2>/dev/null || true; fi
@@ -49,4 +58,32 @@ wait_for_line() {
   done
   echo "--- $file ---" >&2; cat "$file" >&2 || true
   fail "timed out waiting for '$pattern'"
+}
+
+# A private session bus for norv and the check's fakes; exports DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+  dbus-daemon --session --nofork --print-address=1 >"$work/bus.address" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 1 50); do [ -s "$work/bus.address" ] && break; sleep 0.1; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Starts norv (its pid in $norv, its stderr in $work/norv.log), waits until the island is shown
+# and the launch is over, then unmaps the main window so only the island is on screen, and lets
+# it settle for $1 seconds (0.5 by default).
+norv=""
+start_norv() {
+  : >"$work/norv.log"
+  "$norv_bin" 2>"$work/norv.log" &
+  norv=$!
+  pids+=($norv)
+  wait_for_line "$work/norv.log" "Dynamic Island shown on"
+  wait_for_line "$work/norv.log" "Launch finished"
+  for w in $(xdotool search --name '^Norv$' || true); do xdotool windowunmap "$w" 2>/dev/null || true; done
+  sleep "${1:-0.5}"
+}
+stop_norv() {
+  kill "$norv"
+  wait "$norv" 2>/dev/null || true
 }
