@@ -6,6 +6,7 @@
 #include "core/settings/PreferencesStore.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -29,23 +30,51 @@ QStringList icsFilesIn(const QString &dir)
     return out;
 }
 
+class TimerDeadline final : public CalendarDeadline
+{
+public:
+    explicit TimerDeadline(int ms)
+        : m_timer(ms)
+    {}
+    bool passed() const override { return m_timer.hasExpired(); }
+
+private:
+    QDeadlineTimer m_timer;
+};
+
 } // namespace
 
 IslandCalendarReader::IslandCalendarReader(PreferencesStore &store,
                                            std::shared_ptr<CalendarFileParser> parser,
-                                           QString dataHome, const Clock &clock, QObject *parent)
+                                           QString dataHome, const Clock &clock,
+                                           DeadlineFactory startDeadline, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_parser(std::move(parser))
     , m_dataHome(std::move(dataHome))
     , m_clock(clock)
+    , m_startDeadline(std::move(startDeadline))
 {
+    if (!m_startDeadline)
+        m_startDeadline = [] { return std::make_shared<TimerDeadline>(kLoadTimeMs); };
+    m_pool.setMaxThreadCount(1);
+    // Quitting does not wait for a load: it is told to stop at once.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &IslandCalendarReader::cancelLoad);
     reloadEvents();
 }
 
 IslandCalendarReader::~IslandCalendarReader()
 {
-    *m_alive = false;
+    cancelLoad();
+    m_pool.waitForDone();
+}
+
+void IslandCalendarReader::cancelLoad()
+{
+    m_reloadAgain = false;
+    if (m_cancel)
+        m_cancel->store(true);
 }
 
 QStringList IslandCalendarReader::userSources() const
@@ -111,37 +140,29 @@ void IslandCalendarReader::reloadEvents()
     const QString dataHome = m_dataHome;
     const QStringList user = userSources();
     std::shared_ptr<CalendarFileParser> parser = m_parser;
-    std::shared_ptr<Shared> shared = m_shared;
-    std::weak_ptr<bool> alive = m_alive;
-    QThreadPool::globalInstance()->start([this, alive, dataHome, user, parser, shared, start, end] {
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    auto budget = std::make_shared<CalendarLoadBudget>(m_cancel, m_startDeadline());
+    // The destructor waits for this task, so the reader outlives it.
+    m_pool.start([this, dataHome, user, parser, budget, start, end] {
         const QStringList files = sourceFiles(dataHome, user);
-        LoadResult result = load(files, *parser, start, end, shared->mutex, shared->cache);
-        // The reader may be destroyed on the main thread at any moment, so the result goes
-        // through the application object and the reader is looked at only there.
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
+        LoadResult result = load(files, *parser, start, end, *budget, m_cacheMutex, m_cache);
         QMetaObject::invokeMethod(
-            app,
-            [this, alive, result] {
-                if (alive.expired())
-                    return;
-                apply(result);
-            },
-            Qt::QueuedConnection);
+            this, [this, result] { apply(result); }, Qt::QueuedConnection);
     });
 }
 
 IslandCalendarReader::LoadResult
 IslandCalendarReader::load(const QStringList &files, const CalendarFileParser &parser,
-                           const QDateTime &start, const QDateTime &end, QMutex &cacheMutex,
-                           QHash<QString, CacheEntry> &cache)
+                           const QDateTime &start, const QDateTime &end, CalendarLoadBudget &budget,
+                           QMutex &cacheMutex, QHash<QString, CacheEntry> &cache)
 {
     LoadResult out;
-    if (files.isEmpty())
-        return out;
+    // Only the current sources stay cached.
+    QHash<QString, CacheEntry> kept;
     int read = 0;
     for (const QString &file : files) {
+        if (!budget.ok())
+            break;
         const QFileInfo info(file);
         CalendarFileParser::Result result;
         bool cached = false;
@@ -152,15 +173,17 @@ IslandCalendarReader::load(const QStringList &files, const CalendarFileParser &p
                 it->modified == info.lastModified() && it->rangeStart == start) {
                 result = it->result;
                 cached = true;
+                kept.insert(file, *it);
             }
         }
         if (!cached) {
-            result = parser.parse(file, start, end);
-            QMutexLocker lock(&cacheMutex);
-            cache.insert(file, CacheEntry{info.size(), info.lastModified(), start, result});
+            result = parser.parse(file, start, end, kMaxEvents, budget);
+            // A parse the budget cut short is tried again next time.
+            if (result.complete)
+                kept.insert(file, CacheEntry{info.size(), info.lastModified(), start, result});
         }
         if (!result.ok) {
-            if (!cached)
+            if (!cached && result.complete)
                 qCCritical(NorvLogger::log(NorvLogCategory::island)).noquote()
                     << QStringLiteral("Calendar read error: %1").arg(result.error);
             continue;
@@ -168,6 +191,25 @@ IslandCalendarReader::load(const QStringList &files, const CalendarFileParser &p
         ++read;
         out.occurrences += result.occurrences;
     }
+    {
+        QMutexLocker lock(&cacheMutex);
+        cache = std::move(kept);
+    }
+    switch (budget.stop()) {
+    case CalendarLoadBudget::Stop::none:
+        break;
+    case CalendarLoadBudget::Stop::cancelled:
+        out.cancelled = true;
+        return out;
+    case CalendarLoadBudget::Stop::deadline:
+    case CalendarLoadBudget::Stop::occurrences:
+    case CalendarLoadBudget::Stop::steps:
+        qCWarning(NorvLogger::log(NorvLogCategory::island)).noquote()
+            << QStringLiteral("Calendar load stopped at its budget; showing what was read");
+        break;
+    }
+    if (files.isEmpty())
+        return out;
     out.authorization =
         read > 0 ? CalendarAuthorization::fullAccess : CalendarAuthorization::denied;
     return out;
@@ -176,6 +218,10 @@ IslandCalendarReader::load(const QStringList &files, const CalendarFileParser &p
 void IslandCalendarReader::apply(const LoadResult &result)
 {
     m_loading = false;
+    if (result.cancelled) {
+        emit reloaded();
+        return;
+    }
     if (result.authorization != m_authorization) {
         m_authorization = result.authorization;
         emit authorizationChanged();

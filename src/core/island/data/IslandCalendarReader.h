@@ -8,7 +8,10 @@
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace norv {
@@ -21,9 +24,12 @@ class PreferencesStore;
  * today through the next 7 days, sorted by start (stable), the first 12. The files are
  * Evolution's local calendars ($XDG_DATA_HOME/evolution/calendar/<id>/calendar.ics),
  * KOrganizer's ($XDG_DATA_HOME/korganizer/<name>.ics), and the files and vdir folders the user
- * added ("island.calendar.sources"). Loading runs off the main thread; parsed files are cached
- * by path, size, modification time and range. Authorization: full access when a source was
- * read, denied when sources exist but none could be read, not determined without any.
+ * added ("island.calendar.sources"). Loading runs on the reader's own thread (not the global
+ * pool, which application exit waits for) within a budget: kLoadTime and the occurrences of
+ * CalendarLoadBudget; quitting or destroying the reader cancels it. Each file's shown
+ * occurrences are cached by path, size, modification time and range, for the current sources
+ * only. Authorization: full access when a source was read, denied when sources exist but none
+ * could be read, not determined without any.
  */
 class IslandCalendarReader : public QObject
 {
@@ -31,10 +37,19 @@ class IslandCalendarReader : public QObject
 
 public:
     static constexpr int kMaxEvents = 12;
+    /** The time one load may take. */
+    static constexpr int kLoadTimeMs = 2000;
 
-    /** `dataHome`: $XDG_DATA_HOME. Loads at once when sources exist. */
+    /** Starts the deadline of one load. */
+    using DeadlineFactory = std::function<std::shared_ptr<const CalendarDeadline>()>;
+
+    /**
+     * `dataHome`: $XDG_DATA_HOME. Loads at once when sources exist. `startDeadline` defaults to
+     * kLoadTimeMs on a monotonic timer.
+     */
     IslandCalendarReader(PreferencesStore &store, std::shared_ptr<CalendarFileParser> parser,
-                         QString dataHome, const Clock &clock, QObject *parent = nullptr);
+                         QString dataHome, const Clock &clock, DeadlineFactory startDeadline = {},
+                         QObject *parent = nullptr);
     ~IslandCalendarReader() override;
 
     /** On libical and the standard store. Defined by the platform layer. */
@@ -78,11 +93,13 @@ private:
     {
         CalendarAuthorization authorization = CalendarAuthorization::notDetermined;
         QList<CalendarOccurrence> occurrences;
+        bool cancelled = false;
     };
     static LoadResult load(const QStringList &files, const CalendarFileParser &parser,
-                           const QDateTime &start, const QDateTime &end, QMutex &cacheMutex,
-                           QHash<QString, CacheEntry> &cache);
+                           const QDateTime &start, const QDateTime &end, CalendarLoadBudget &budget,
+                           QMutex &cacheMutex, QHash<QString, CacheEntry> &cache);
     void apply(const LoadResult &result);
+    void cancelLoad();
 
     PreferencesStore &m_store;
     std::shared_ptr<CalendarFileParser> m_parser;
@@ -93,14 +110,13 @@ private:
     QDateTime m_lastRefresh;
     bool m_loading = false;
     bool m_reloadAgain = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // Shared with the worker; the worker may outlive the reader.
-    struct Shared
-    {
-        QMutex mutex;
-        QHash<QString, CacheEntry> cache;
-    };
-    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    DeadlineFactory m_startDeadline;
+    /** The running load's; set to cancel it. */
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    QMutex m_cacheMutex;
+    QHash<QString, CacheEntry> m_cache;
+    /** One thread; the destructor cancels the load and waits for it. */
+    QThreadPool m_pool;
 };
 
 } // namespace norv
