@@ -118,12 +118,35 @@ void NowPlayingMonitor::decodeArtwork(const QByteArray &bytes)
         artworkDecoded(generation, m_decodeArtwork(bytes));
         return;
     }
+    if (m_decodeRunning) {
+        // One decode at a time: a player changing covers faster than they decode would
+        // otherwise queue every one of them (and its bytes). Only the newest waits.
+        m_queuedArtwork = QueuedArtwork{bytes, generation};
+        return;
+    }
+    startDecode(bytes, generation);
+}
+
+void NowPlayingMonitor::startDecode(const QByteArray &bytes, quint64 generation)
+{
+    m_decodeRunning = true;
     std::weak_ptr<bool> alive = m_alive;
     m_runArtwork([decode = m_decodeArtwork, bytes] { return decode(bytes); },
                  [this, alive, generation](const QVariant &image) {
                      if (!alive.expired())
-                         artworkDecoded(generation, image);
+                         decodeFinished(generation, image);
                  });
+}
+
+void NowPlayingMonitor::decodeFinished(quint64 generation, const QVariant &image)
+{
+    m_decodeRunning = false;
+    if (m_queuedArtwork) {
+        const QueuedArtwork next = std::move(*m_queuedArtwork);
+        m_queuedArtwork.reset();
+        startDecode(next.bytes, next.generation);
+    }
+    artworkDecoded(generation, image);
 }
 
 void NowPlayingMonitor::artworkDecoded(quint64 generation, const QVariant &image)
