@@ -26,6 +26,8 @@ NowPlayingMonitor::NowPlayingMonitor(TimerScheduler &scheduler, NowPlayingReader
     if (m_stream) {
         connect(m_stream.get(), &IslandMediaRemoteStream::updated, this,
                 &NowPlayingMonitor::applyAdapterUpdate);
+        connect(m_stream.get(), &IslandMediaRemoteStream::stalled, this,
+                &NowPlayingMonitor::adapterStalled);
         m_stream->start();
     }
     if (m_reader)
@@ -106,6 +108,12 @@ void NowPlayingMonitor::applyAdapterUpdate(const MediaStreamUpdate &update)
     m_isPlaying = update.isPlaying;
     m_artwork = image;
     emit islandNowPlayingDidChange();
+}
+
+void NowPlayingMonitor::adapterStalled()
+{
+    m_adapterPreferred = false;
+    requestPoll();
 }
 
 void NowPlayingMonitor::decodeArtwork(const QByteArray &bytes)

@@ -19,9 +19,9 @@ class IslandMediaRemoteStream;
 
 /**
  * What plays on the machine: title, artist, album, playing state and artwork, from the media
- * adapter's stream (preferred once it has spoken) and an in-process poll every 1.5 s, on each
- * player change and on request. Every accepted change emits islandNowPlayingDidChange(). Main
- * thread only.
+ * adapter's stream (preferred once it has spoken, until it hangs) and an in-process poll every
+ * 1.5 s, on each player change and on request. Every accepted change emits
+ * islandNowPlayingDidChange(). Main thread only.
  */
 class NowPlayingMonitor : public NowPlayingSource
 {
@@ -85,6 +85,11 @@ public:
      * nothing shown it is ignored.
      */
     void applyAdapterUpdate(const MediaStreamUpdate &update);
+    /**
+     * The adapter went silent while a player was shown and is being restarted: the poll is the
+     * source again (at once and every 1.5 s) until the adapter's next update.
+     */
+    void adapterStalled();
 
 private:
     void applyPoll(const NowPlayingSnapshot &snapshot);

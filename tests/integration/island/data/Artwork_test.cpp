@@ -265,7 +265,7 @@ TEST(Artwork, AdapterGivesTheTrackWithoutCoverForHostileCoverFiles)
         QtTimerScheduler scheduler;
         NowPlayingMonitor monitor(scheduler, nullptr,
                                   std::make_unique<IslandMediaRemoteStream>(
-                                      [adapter] { return std::optional(adapter); }),
+                                      scheduler, [adapter] { return std::optional(adapter); }),
                                   &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
         EXPECT_TRUE(test::processEventsUntil([&] { return monitor.title().has_value(); }))
             << cover.toStdString();

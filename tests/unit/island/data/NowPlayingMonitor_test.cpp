@@ -222,6 +222,30 @@ TEST(NowPlayingMonitor, CoverFloodKeepsOneDecodeWaitingAndEndsOnTheNewestCover)
     EXPECT_FALSE(monitor.artworkPending());
 }
 
+TEST(NowPlayingMonitor, PollTakesOverWhileTheAdapterIsRestartedForItsSilence)
+{
+    MonitorRig rig;
+    rig.reader.answer({});
+    rig.monitor.applyAdapterUpdate(update(QStringLiteral("Stale"), true));
+    const int reads = rig.reader.reads;
+    rig.scheduler.advance(3s);
+    EXPECT_EQ(rig.reader.reads, reads); // the adapter is the source
+
+    rig.monitor.adapterStalled();
+    EXPECT_FALSE(rig.monitor.adapterPreferred());
+    ASSERT_EQ(rig.reader.reads, reads + 1); // at once
+    rig.reader.answer({QStringLiteral("Now"), std::nullopt, false});
+    EXPECT_EQ(rig.monitor.title(), QStringLiteral("Now"));
+    rig.scheduler.advance(1500ms);
+    EXPECT_EQ(rig.reader.reads, reads + 2); // and on the 1.5 s poll, though a title is shown
+    rig.reader.answer({QStringLiteral("Now"), std::nullopt, false});
+
+    rig.monitor.applyAdapterUpdate(update(QStringLiteral("Back"), true));
+    EXPECT_TRUE(rig.monitor.adapterPreferred());
+    rig.scheduler.advance(3s);
+    EXPECT_EQ(rig.reader.reads, reads + 2);
+}
+
 TEST(IslandMediaRemoteStream, RestartDelaysGrowAfterQuickExitsOnly)
 {
     using ms = std::chrono::milliseconds;
