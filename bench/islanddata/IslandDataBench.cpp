@@ -209,10 +209,11 @@ void benchSources(int seconds)
     InotifyCameraWatch camera(environment.dir.path());
     QDBusConnection connection = QDBusConnection::sessionBus();
     MprisNowPlayingReader reader(connection);
-    NowPlayingMonitor nowPlaying(scheduler, &reader, std::make_unique<IslandMediaRemoteStream>([] {
-                                     return std::optional<QString>(NORV_MEDIA_ADAPTER_PATH);
-                                 }),
-                                 &QtArtworkDecoder::decode);
+    NowPlayingMonitor nowPlaying(
+        scheduler, &reader,
+        std::make_unique<IslandMediaRemoteStream>(
+            scheduler, [] { return std::optional<QString>(NORV_MEDIA_ADAPTER_PATH); }),
+        &QtArtworkDecoder::decode);
     IslandNotificationFeed feed;
     LibdbusNotificationMonitor notifications(feed, QString(),
                                              [&] { return connection.baseService(); });

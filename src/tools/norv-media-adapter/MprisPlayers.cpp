@@ -1,15 +1,14 @@
 #include "MprisPlayers.h"
 
+#include "platform/linux/island/data/ArtworkFile.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QEventLoop>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QUrl>
 
 namespace {
@@ -193,51 +192,22 @@ QByteArray MprisPlayers::stateLine()
 
 QByteArray MprisPlayers::artwork(const QString &url)
 {
-    if (m_artworkCache.contains(url))
-        return m_artworkCache.value(url);
-    QByteArray bytes;
-    const QUrl parsed(url);
-    if (parsed.isLocalFile()) {
-        QFile file(parsed.toLocalFile());
-        if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxArtworkBytes)
-            bytes = file.read(kMaxArtworkBytes);
-    } else if (url.startsWith(QLatin1String("data:"))) {
-        const qsizetype comma = url.indexOf(QLatin1Char(','));
-        if (comma > 0 && url.left(comma).endsWith(QLatin1String(";base64")))
-            bytes = QByteArray::fromBase64(url.mid(comma + 1).toLatin1());
-        else if (comma > 0)
-            bytes = QByteArray::fromPercentEncoding(url.mid(comma + 1).toLatin1());
-    } else if ((parsed.scheme() == QLatin1String("http") ||
-                parsed.scheme() == QLatin1String("https")) &&
-               !m_fetching) {
-        // The fetch waits in a nested loop, where a new state may be printed; that one goes
-        // without a cover rather than starting a second fetch.
-        m_fetching = true;
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        QNetworkRequest request(parsed);
-        request.setTransferTimeout(3000);
-        QNetworkReply *reply = m_network->get(request);
-        QEventLoop loop;
-        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-            if (received > kMaxArtworkBytes)
-                reply->abort();
-        });
-        loop.exec();
-        if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
-            bytes = reply->read(kMaxArtworkBytes + 1);
-        reply->abort();
-        reply->deleteLater();
-        m_fetching = false;
-    } else {
-        return bytes; // a fetch is under way: no cover this time, nothing cached
+    for (const CachedArtwork &cached : m_artworkCache) {
+        if (cached.url == url)
+            return cached.bytes;
     }
-    if (bytes.size() > kMaxArtworkBytes)
-        bytes.clear();
-    if (m_artworkCache.size() > 16)
-        m_artworkCache.clear();
-    m_artworkCache.insert(url, bytes);
-    return bytes;
+    const QUrl parsed(url);
+    norv::ArtworkFile::Result result;
+    if (parsed.isLocalFile())
+        result = norv::ArtworkFile::readWithin(parsed.toLocalFile());
+    else if (url.startsWith(QLatin1String("data:")))
+        result = norv::ArtworkFile::fromDataUrl(url);
+    // Web addresses are not fetched: a stream's cover would let whoever serves it decide what
+    // Norv downloads and when.
+    // A player repeats its state (and cover) with each change of a track: the last two covers
+    // are kept, refusals included, so that a slow or refused file is not tried again each time.
+    if (m_artworkCache.size() >= 2)
+        m_artworkCache.removeFirst();
+    m_artworkCache.append({url, result.bytes});
+    return result.bytes;
 }

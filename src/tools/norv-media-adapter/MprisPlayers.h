@@ -4,7 +4,7 @@
 #include <QDBusContext>
 #include <QDateTime>
 #include <QHash>
-#include <QNetworkAccessManager>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <QVariantMap>
@@ -20,8 +20,6 @@ class MprisPlayers : public QObject, protected QDBusContext
     Q_OBJECT
 
 public:
-    static constexpr qint64 kMaxArtworkBytes = 4 * 1024 * 1024;
-
     explicit MprisPlayers(QDBusConnection bus, QObject *parent = nullptr);
 
     /** Reads every player now (blocking calls; used once at start and by "send"). */
@@ -30,7 +28,11 @@ public:
     void watch();
     /** The active player's bus name, none when there is none. */
     std::optional<QString> activeName() const;
-    /** One JSON line (without the newline) of the active player's state. */
+    /**
+     * One JSON line (without the newline) of the active player's state. The cover of
+     * "mpris:artUrl" comes from a file (a regular file, waited for at most 2 s) or a "data:"
+     * URL, as raster bytes of at most 4 MiB; web addresses are not fetched.
+     */
     QByteArray stateLine();
 
 signals:
@@ -57,8 +59,11 @@ private:
 
     QDBusConnection m_bus;
     QHash<QString, Player> m_players;
-    QHash<QString, QByteArray> m_artworkCache;
-    QNetworkAccessManager *m_network = nullptr;
+    struct CachedArtwork
+    {
+        QString url;
+        QByteArray bytes;
+    };
+    QList<CachedArtwork> m_artworkCache;
     qint64 m_tick = 0;
-    bool m_fetching = false;
 };

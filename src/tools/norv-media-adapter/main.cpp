@@ -1,6 +1,7 @@
 // norv-media-adapter: Norv's now-playing adapter for MPRIS players.
 //   norv-media-adapter stream [--no-diff] [--debounce=MS]
-//       prints {"type":"data","payload":{...}} lines with the active player's full state
+//       prints {"type":"data","payload":{...}} lines with the active player's full state, and
+//       {"type":"heartbeat"} every 3 s while there is an active player
 //   norv-media-adapter send 2|4|5
 //       PlayPause, Next or Previous on the active player; exit 0 on success, 1 otherwise
 
@@ -9,10 +10,13 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
+constexpr int kHeartbeatMs = 3000;
 
 int stream(const QStringList &args)
 {
@@ -39,6 +43,18 @@ int stream(const QStringList &args)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     };
+    // Norv takes a long silence while a player is active for a hung adapter and restarts it;
+    // the heartbeat keeps an unchanged state from looking like one.
+    QTimer heartbeat;
+    heartbeat.setInterval(kHeartbeatMs);
+    QObject::connect(&heartbeat, &QTimer::timeout, [players] {
+        if (!players->activeName())
+            return;
+        static const char line[] = "{\"type\":\"heartbeat\"}\n";
+        std::fwrite(line, 1, sizeof line - 1, stdout);
+        std::fflush(stdout);
+    });
+    heartbeat.start();
     QTimer debounceTimer;
     debounceTimer.setSingleShot(true);
     debounceTimer.setInterval(debounce);

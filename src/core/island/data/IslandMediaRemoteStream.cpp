@@ -10,9 +10,11 @@
 
 namespace norv {
 
-IslandMediaRemoteStream::IslandMediaRemoteStream(std::function<std::optional<QString>()> locate,
+IslandMediaRemoteStream::IslandMediaRemoteStream(TimerScheduler &scheduler,
+                                                 std::function<std::optional<QString>()> locate,
                                                  QObject *parent)
     : QObject(parent)
+    , m_scheduler(scheduler)
     , m_locate(std::move(locate))
 {
     qRegisterMetaType<norv::MediaStreamUpdate>();
@@ -20,6 +22,8 @@ IslandMediaRemoteStream::IslandMediaRemoteStream(std::function<std::optional<QSt
 
 IslandMediaRemoteStream::~IslandMediaRemoteStream()
 {
+    if (m_watchdog != 0)
+        m_scheduler.cancel(m_watchdog);
     if (!m_thread)
         return;
     // The worker is shut down and deleted on its own thread as that thread finishes (see
@@ -66,7 +70,9 @@ void IslandMediaRemoteStream::start()
             delete worker;
         },
         Qt::DirectConnection);
-    connect(m_worker, &MediaStreamWorker::updated, this, &IslandMediaRemoteStream::updated,
+    connect(m_worker, &MediaStreamWorker::updated, this, &IslandMediaRemoteStream::acceptUpdate,
+            Qt::QueuedConnection);
+    connect(m_worker, &MediaStreamWorker::heard, this, &IslandMediaRemoteStream::heardFromAdapter,
             Qt::QueuedConnection);
     m_thread->start(QThread::LowPriority);
     QMetaObject::invokeMethod(m_worker, &MediaStreamWorker::launch, Qt::QueuedConnection);
@@ -75,6 +81,58 @@ void IslandMediaRemoteStream::start()
 int IslandMediaRemoteStream::launches() const
 {
     return m_worker ? m_worker->launches.load() : 0;
+}
+
+std::chrono::milliseconds IslandMediaRemoteStream::silence() const
+{
+    return m_scheduler.monotonicNow() - m_lastHeard;
+}
+
+void IslandMediaRemoteStream::heardFromAdapter()
+{
+    m_lastHeard = m_scheduler.monotonicNow();
+}
+
+void IslandMediaRemoteStream::acceptUpdate(const MediaStreamUpdate &update)
+{
+    heardFromAdapter();
+    m_watching = !update.isStop();
+    armWatchdog();
+    emit updated(update);
+}
+
+void IslandMediaRemoteStream::armWatchdog()
+{
+    if (!m_watching) {
+        if (m_watchdog != 0)
+            m_scheduler.cancel(m_watchdog);
+        m_watchdog = 0;
+        return;
+    }
+    if (m_watchdog != 0)
+        return; // already due; it looks at the latest output when it fires
+    m_watchdog = m_scheduler.scheduleOnce(kSilenceLimit - silence(), [this] { checkSilence(); });
+}
+
+void IslandMediaRemoteStream::checkSilence()
+{
+    m_watchdog = 0;
+    if (!m_watching)
+        return;
+    if (silence() < kSilenceLimit) {
+        armWatchdog();
+        return;
+    }
+    ++m_hangRestarts;
+    qCInfo(NorvLogger::log(NorvLogCategory::island))
+        << "Media adapter silent for" << kSilenceLimit.count()
+        << "ms while a player is shown; restarting it";
+    // The next adapter gets a whole window of its own; it stays watched, as it may hang on the
+    // same cover before its first line.
+    heardFromAdapter();
+    armWatchdog();
+    QMetaObject::invokeMethod(m_worker, &MediaStreamWorker::restartHung, Qt::QueuedConnection);
+    emit stalled();
 }
 
 MediaStreamWorker::MediaStreamWorker(std::function<std::optional<QString>()> locate)
@@ -124,6 +182,8 @@ void MediaStreamWorker::readOutput()
     if (!m_process)
         return;
     const QByteArray chunk = m_process->readAllStandardOutput();
+    if (!chunk.isEmpty())
+        emit heard();
     for (const MediaStreamUpdate &update : m_reader.consume(chunk))
         emit updated(update);
 }
@@ -151,6 +211,13 @@ void MediaStreamWorker::finished()
     m_process->deleteLater();
     m_process = nullptr;
     m_restartTimer->start(delay);
+}
+
+void MediaStreamWorker::restartHung()
+{
+    // finished() follows and schedules the next launch as after any exit.
+    if (m_process)
+        m_process->kill();
 }
 
 void MediaStreamWorker::shutdown()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/TimerScheduler.h"
 #include "core/island/data/MediaStreamUpdate.h"
 
 #include <QObject>
@@ -21,20 +22,31 @@ class MediaStreamWorker;
  * quicker exits the delay doubles up to 60 s (one log line per streak), so an adapter that
  * cannot run (no session bus) is not respawned every second. A launch failure is logged and not
  * retried.
+ *
+ * While the last update showed a player, the adapter prints at least a heartbeat every few
+ * seconds; kSilenceLimit without any output then means it hangs (a cover on a dead mount, a
+ * blocked bus call): it is killed, restarted as after any exit, and stalled() is emitted so that
+ * the in-process poll takes over meanwhile. The silence is measured on `scheduler`'s clock.
  */
 class IslandMediaRemoteStream : public QObject
 {
     Q_OBJECT
 
 public:
-    /** `locate` gives the adapter's path, or none when it is missing (asked at each launch). */
-    explicit IslandMediaRemoteStream(std::function<std::optional<QString>()> locate,
-                                     QObject *parent = nullptr);
+    /**
+     * `locate` gives the adapter's path, or none when it is missing (asked at each launch);
+     * `scheduler` (the owner's thread) times the watchdog.
+     */
+    IslandMediaRemoteStream(TimerScheduler &scheduler,
+                            std::function<std::optional<QString>()> locate,
+                            QObject *parent = nullptr);
     ~IslandMediaRemoteStream() override;
 
     static constexpr std::chrono::milliseconds kRestartDelay{800};
     static constexpr std::chrono::milliseconds kMaxRestartDelay{60000};
     static constexpr std::chrono::milliseconds kHealthyRun{10000};
+    /** No output for this long while a player is shown: the adapter hangs. */
+    static constexpr std::chrono::milliseconds kSilenceLimit{10000};
 
     /** The stream's command line after the program: stream --no-diff --debounce=50. */
     static QStringList streamArguments();
@@ -52,16 +64,33 @@ public:
     void start();
     /** Launches so far (tests). Any thread. */
     int launches() const;
+    /** Adapters killed for their silence so far. */
+    int hangRestarts() const { return m_hangRestarts; }
+    /** Time since the adapter's last output, on the scheduler's clock. */
+    std::chrono::milliseconds silence() const;
 
 signals:
     /** One update per accepted line, delivered on the stream's owner thread. */
     void updated(const norv::MediaStreamUpdate &update);
+    /** The adapter was silent for kSilenceLimit while a player was shown; it is restarted. */
+    void stalled();
 
 private:
+    void heardFromAdapter();
+    void acceptUpdate(const norv::MediaStreamUpdate &update);
+    void armWatchdog();
+    void checkSilence();
+
+    TimerScheduler &m_scheduler;
     std::function<std::optional<QString>()> m_locate;
     QThread *m_thread = nullptr;
     MediaStreamWorker *m_worker = nullptr;
     bool m_started = false;
+    /** The last update showed a player: its adapter keeps talking. */
+    bool m_watching = false;
+    std::chrono::milliseconds m_lastHeard{0};
+    TimerScheduler::TimerId m_watchdog = 0;
+    int m_hangRestarts = 0;
 };
 
 } // namespace norv

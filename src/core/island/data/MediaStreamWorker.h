@@ -29,10 +29,14 @@ public:
 
 public slots:
     void launch();
+    /** Kills a running adapter that stopped talking; it is launched again as after an exit. */
+    void restartHung();
     void shutdown();
 
 signals:
     void updated(const norv::MediaStreamUpdate &update);
+    /** The adapter printed something (a heartbeat counts). */
+    void heard();
 
 private:
     void readOutput();

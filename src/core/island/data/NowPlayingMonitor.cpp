@@ -26,6 +26,8 @@ NowPlayingMonitor::NowPlayingMonitor(TimerScheduler &scheduler, NowPlayingReader
     if (m_stream) {
         connect(m_stream.get(), &IslandMediaRemoteStream::updated, this,
                 &NowPlayingMonitor::applyAdapterUpdate);
+        connect(m_stream.get(), &IslandMediaRemoteStream::stalled, this,
+                &NowPlayingMonitor::adapterStalled);
         m_stream->start();
     }
     if (m_reader)
@@ -108,6 +110,12 @@ void NowPlayingMonitor::applyAdapterUpdate(const MediaStreamUpdate &update)
     emit islandNowPlayingDidChange();
 }
 
+void NowPlayingMonitor::adapterStalled()
+{
+    m_adapterPreferred = false;
+    requestPoll();
+}
+
 void NowPlayingMonitor::decodeArtwork(const QByteArray &bytes)
 {
     m_artworkSource = bytes;
@@ -118,12 +126,35 @@ void NowPlayingMonitor::decodeArtwork(const QByteArray &bytes)
         artworkDecoded(generation, m_decodeArtwork(bytes));
         return;
     }
+    if (m_decodeRunning) {
+        // One decode at a time: a player changing covers faster than they decode would
+        // otherwise queue every one of them (and its bytes). Only the newest waits.
+        m_queuedArtwork = QueuedArtwork{bytes, generation};
+        return;
+    }
+    startDecode(bytes, generation);
+}
+
+void NowPlayingMonitor::startDecode(const QByteArray &bytes, quint64 generation)
+{
+    m_decodeRunning = true;
     std::weak_ptr<bool> alive = m_alive;
     m_runArtwork([decode = m_decodeArtwork, bytes] { return decode(bytes); },
                  [this, alive, generation](const QVariant &image) {
                      if (!alive.expired())
-                         artworkDecoded(generation, image);
+                         decodeFinished(generation, image);
                  });
+}
+
+void NowPlayingMonitor::decodeFinished(quint64 generation, const QVariant &image)
+{
+    m_decodeRunning = false;
+    if (m_queuedArtwork) {
+        const QueuedArtwork next = std::move(*m_queuedArtwork);
+        m_queuedArtwork.reset();
+        startDecode(next.bytes, next.generation);
+    }
+    artworkDecoded(generation, image);
 }
 
 void NowPlayingMonitor::artworkDecoded(quint64 generation, const QVariant &image)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace norv {
 
@@ -18,9 +19,9 @@ class IslandMediaRemoteStream;
 
 /**
  * What plays on the machine: title, artist, album, playing state and artwork, from the media
- * adapter's stream (preferred once it has spoken) and an in-process poll every 1.5 s, on each
- * player change and on request. Every accepted change emits islandNowPlayingDidChange(). Main
- * thread only.
+ * adapter's stream (preferred once it has spoken, until it hangs) and an in-process poll every
+ * 1.5 s, on each player change and on request. Every accepted change emits
+ * islandNowPlayingDidChange(). Main thread only.
  */
 class NowPlayingMonitor : public NowPlayingSource
 {
@@ -62,6 +63,11 @@ public:
     QVariant artwork() const { return m_artwork; }
     /** True while a cover the adapter sent is still being decoded. */
     bool artworkPending() const { return m_artworkPending; }
+    /**
+     * Covers waiting for the running decode to finish: 0 or 1, the newest (a newer cover
+     * replaces a waiting older one).
+     */
+    int queuedArtworkDecodes() const { return m_queuedArtwork ? 1 : 0; }
     bool adapterPreferred() const { return m_adapterPreferred; }
     bool refreshInFlight() const { return m_refreshInFlight; }
 
@@ -79,11 +85,19 @@ public:
      * nothing shown it is ignored.
      */
     void applyAdapterUpdate(const MediaStreamUpdate &update);
+    /**
+     * The adapter went silent while a player was shown and is being restarted: the poll is the
+     * source again (at once and every 1.5 s) until the adapter's next update.
+     */
+    void adapterStalled();
 
 private:
     void applyPoll(const NowPlayingSnapshot &snapshot);
-    /** Starts decoding a cover that differs from the last one. */
+    /** Decodes a cover that differs from the last one, or queues it behind a running decode. */
     void decodeArtwork(const QByteArray &bytes);
+    void startDecode(const QByteArray &bytes, quint64 generation);
+    /** The running decode ended: starts the queued cover, then takes the result. */
+    void decodeFinished(quint64 generation, const QVariant &image);
     /** A decode finished: keeps its image and shows it when the track still wants it. */
     void artworkDecoded(quint64 generation, const QVariant &image);
 
@@ -106,6 +120,13 @@ private:
     /** Counts covers sent to the decoder; a result of an older one is dropped. */
     quint64 m_artworkGeneration = 0;
     bool m_artworkPending = false;
+    struct QueuedArtwork
+    {
+        QByteArray bytes;
+        quint64 generation = 0;
+    };
+    bool m_decodeRunning = false;
+    std::optional<QueuedArtwork> m_queuedArtwork;
     /** The shown track carries the last cover sent (its image shows once decoded). */
     bool m_wantsArtwork = false;
     bool m_applyingUpdate = false;

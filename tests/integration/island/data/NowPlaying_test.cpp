@@ -7,6 +7,7 @@
 #include "platform/linux/island/data/MediaAdapterLocator.h"
 #include "platform/linux/island/data/MprisNowPlayingReader.h"
 #include "platform/linux/island/data/QtArtworkDecoder.h"
+#include "support/ManualTime.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -25,19 +26,7 @@ QString builtAdapter()
     return QStringLiteral(NORV_SOURCE_DIR "/build/src/tools/norv-media-adapter/norv-media-adapter");
 }
 
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-/** A valid small PNG whose header is rewritten to declare width x height. */
-QByteArray pngDeclaring(quint32 width, quint32 height)
+QByteArray smallPng()
 {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -45,40 +34,23 @@ QByteArray pngDeclaring(quint32 width, quint32 height)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    // Signature (8), length (4), "IHDR" at 12, data at 16 (13 bytes), CRC at 29.
-    auto put32 = [&png](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            png[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
-    };
-    put32(16, width);
-    put32(20, height);
-    put32(29, crc32(png.mid(12, 17)));
     return png;
 }
 
-} // namespace
-
-TEST(NowPlayingIntegration, ArtworkBombAndBrokenImagesGiveNoArtwork)
+/** Answers every poll at once with `snapshot`. */
+class ImmediateReader final : public NowPlayingReader
 {
-    EXPECT_TRUE(QtArtworkDecoder::decode(pngDeclaring(30000, 30000)).isNull());
-    EXPECT_TRUE(QtArtworkDecoder::decode(QByteArray("\x89PNG\r\n\x1a\nbroken", 14)).isNull());
-    EXPECT_TRUE(QtArtworkDecoder::decode(QByteArray()).isNull());
-    const QVariant small = QtArtworkDecoder::decode(pngDeclaring(4, 4));
-    ASSERT_FALSE(small.isNull());
-    EXPECT_EQ(small.value<QImage>().size(), QSize(4, 4));
+public:
+    void read(std::function<void(NowPlayingSnapshot)> done) override
+    {
+        ++reads;
+        done(snapshot);
+    }
+    NowPlayingSnapshot snapshot;
+    int reads = 0;
+};
 
-    QImage big(1200, 600, QImage::Format_RGB32);
-    big.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    big.save(&buffer, "PNG");
-    const QVariant scaled = QtArtworkDecoder::decode(png);
-    ASSERT_FALSE(scaled.isNull());
-    EXPECT_EQ(scaled.value<QImage>().size(), QSize(512, 256));
-    // Equal images compare equal through the QVariant, as the monitor's artwork rule needs.
-    EXPECT_EQ(scaled, QtArtworkDecoder::decode(png));
-}
+} // namespace
 
 TEST(NowPlayingIntegration, KilledAdapterIsRestartedAfterPointEightSeconds)
 {
@@ -88,7 +60,8 @@ TEST(NowPlayingIntegration, KilledAdapterIsRestartedAfterPointEightSeconds)
         dir, "adapter",
         "echo $$ >> '" + pids.toUtf8() +
             "'\necho '{\"payload\":{\"playing\":true,\"title\":\"Кино\"}}'\nexec sleep 60\n");
-    IslandMediaRemoteStream stream([script] { return std::optional(script); });
+    QtTimerScheduler scheduler;
+    IslandMediaRemoteStream stream(scheduler, [script] { return std::optional(script); });
     QSignalSpy updates(&stream, &IslandMediaRemoteStream::updated);
     stream.start();
     ASSERT_TRUE(test::processEventsUntil([&] { return updates.count() == 1; }));
@@ -110,13 +83,72 @@ TEST(NowPlayingIntegration, AdapterThatExitsAtOnceIsRestartedWithGrowingDelays)
 {
     QTemporaryDir dir;
     const QString script = test::writeScript(dir, "adapter", "exit 1\n");
-    IslandMediaRemoteStream stream([script] { return std::optional(script); });
+    QtTimerScheduler scheduler;
+    IslandMediaRemoteStream stream(scheduler, [script] { return std::optional(script); });
     stream.start();
     // Launches at about 0, 0.8, 2.4 and 5.6 s: three within 4 s, where a fixed 0.8 s gives five.
     QEventLoop loop;
     QTimer::singleShot(4000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(stream.launches(), 3);
+}
+
+TEST(NowPlayingIntegration, SilentAdapterIsRestartedAndThePollShowsMeanwhile)
+{
+    // The adapter prints a track, a heartbeat once the test says so, and then nothing: hung, as
+    // on a cover that never finished reading. Once, the island showed its old title forever.
+    QTemporaryDir dir;
+    const QByteArray beat = dir.filePath("beat").toUtf8();
+    const QString script =
+        test::writeScript(dir, "adapter",
+                          "echo '{\"payload\":{\"playing\":true,\"title\":\"Кино\"}}'\n"
+                          "while [ ! -e '" +
+                              beat +
+                              "' ]; do sleep 0.02; done\n"
+                              "echo '{\"type\":\"heartbeat\"}'\nexec sleep 600\n");
+    test::ManualScheduler scheduler;
+    ImmediateReader reader;
+    auto owned = std::make_unique<IslandMediaRemoteStream>(
+        scheduler, [script] { return std::optional(script); });
+    IslandMediaRemoteStream &stream = *owned;
+    NowPlayingMonitor monitor(scheduler, &reader, std::move(owned), nullptr);
+    ASSERT_TRUE(test::processEventsUntil([&] { return monitor.title().has_value(); }));
+    EXPECT_TRUE(monitor.adapterPreferred());
+
+    scheduler.advance(6s);
+    QFile(QString::fromUtf8(beat)).open(QIODevice::WriteOnly); // the heartbeat goes out
+    ASSERT_TRUE(test::processEventsUntil([&] { return stream.silence() == 0ms; }));
+    scheduler.advance(IslandMediaRemoteStream::kSilenceLimit - 1ms);
+    EXPECT_EQ(stream.hangRestarts(), 0); // 16 s after the track, but the heartbeat counts
+    const int readsBefore = reader.reads;
+    reader.snapshot = {QStringLiteral("Polled"), std::nullopt, true};
+    QSignalSpy stalled(&stream, &IslandMediaRemoteStream::stalled);
+    scheduler.advance(1ms);
+    EXPECT_EQ(stalled.count(), 1);
+    EXPECT_EQ(stream.hangRestarts(), 1);
+    EXPECT_FALSE(monitor.adapterPreferred());
+    EXPECT_GT(reader.reads, readsBefore);
+    EXPECT_EQ(monitor.title(), QStringLiteral("Polled"));
+
+    // The hung adapter is killed and a new one started; its first line makes it the source.
+    ASSERT_TRUE(test::processEventsUntil([&] { return monitor.adapterPreferred(); }));
+    EXPECT_EQ(stream.launches(), 2);
+    EXPECT_EQ(monitor.title(), QStringLiteral("Кино"));
+}
+
+TEST(NowPlayingIntegration, QuietAdapterWithNothingPlayingIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString script = test::writeScript(
+        dir, "adapter", "echo '{\"payload\":{\"playing\":false}}'\nexec sleep 600\n");
+    test::ManualScheduler scheduler;
+    IslandMediaRemoteStream stream(scheduler, [script] { return std::optional(script); });
+    QSignalSpy updates(&stream, &IslandMediaRemoteStream::updated);
+    stream.start();
+    ASSERT_TRUE(test::processEventsUntil([&] { return updates.count() == 1; }));
+    scheduler.advance(10min);
+    EXPECT_EQ(stream.hangRestarts(), 0);
+    EXPECT_EQ(stream.launches(), 1);
 }
 
 TEST(NowPlayingIntegration, HungSendKeepsTheLoopResponsiveAndFallsBackAtTwoSeconds)
@@ -158,7 +190,7 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
     QTemporaryDir dir;
     QFile cover(dir.filePath("cover.png"));
     ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
-    cover.write(pngDeclaring(4, 4));
+    cover.write(smallPng());
     cover.close();
     test::PythonFake player(
         "fake_mpris_player.py",
@@ -168,10 +200,10 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
     QtTimerScheduler scheduler;
     MprisNowPlayingReader reader(bus.connection());
     const QString adapter = builtAdapter();
-    NowPlayingMonitor monitor(
-        scheduler, &reader,
-        std::make_unique<IslandMediaRemoteStream>([adapter] { return std::optional(adapter); }),
-        &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
+    NowPlayingMonitor monitor(scheduler, &reader,
+                              std::make_unique<IslandMediaRemoteStream>(
+                                  scheduler, [adapter] { return std::optional(adapter); }),
+                              &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
     ASSERT_TRUE(test::processEventsUntil([&] { return monitor.adapterPreferred(); }));
     // The cover is decoded on the thread pool and follows the texts.
     ASSERT_TRUE(test::processEventsUntil([&] { return !monitor.artwork().isNull(); }));

@@ -157,15 +157,18 @@ TEST(NowPlayingMonitor, CoversDecodedOffTheMainThreadShowOnceReadyAndOnlyForThei
     EXPECT_EQ(changes.count(), 3);
     EXPECT_EQ(monitor.artwork(), QVariant(QByteArray("IMG1")));
 
-    // A cover overtaken by a newer one is dropped when it finishes late.
+    // A cover overtaken by a newer one waits for the running decode, and the late result of the
+    // older one is dropped.
     monitor.applyAdapterUpdate(update(QStringLiteral("Two"), true, {}, QByteArray("IMG2")));
     monitor.applyAdapterUpdate(update(QStringLiteral("Three"), true, {}, QByteArray("IMG3")));
-    ASSERT_EQ(jobs.size(), 3u);
-    finish(2);
-    EXPECT_EQ(monitor.artwork(), QVariant(QByteArray("IMG3")));
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(monitor.queuedArtworkDecodes(), 1);
     const int beforeStale = int(changes.count());
     finish(1);
     EXPECT_EQ(changes.count(), beforeStale);
+    EXPECT_TRUE(monitor.artwork().isNull());
+    ASSERT_EQ(jobs.size(), 3u); // the queued cover starts as the older one ends
+    finish(2);
     EXPECT_EQ(monitor.artwork(), QVariant(QByteArray("IMG3")));
 
     // A cover that finishes after the player left, or after the track dropped its cover, stays
@@ -180,6 +183,67 @@ TEST(NowPlayingMonitor, CoversDecodedOffTheMainThreadShowOnceReadyAndOnlyForThei
     finish(4);
     EXPECT_TRUE(monitor.artwork().isNull());
     EXPECT_FALSE(monitor.artworkPending());
+}
+
+TEST(NowPlayingMonitor, CoverFloodKeepsOneDecodeWaitingAndEndsOnTheNewestCover)
+{
+    // A player switching covers faster than they decode once queued every one of them, with its
+    // bytes, and the process grew by a gigabyte.
+    std::vector<std::pair<std::function<QVariant()>, std::function<void(QVariant)>>> jobs;
+    test::ManualScheduler scheduler;
+    int decodes = 0;
+    NowPlayingMonitor monitor(
+        scheduler, nullptr, nullptr,
+        [&decodes](const QByteArray &bytes) {
+            ++decodes;
+            return QVariant(bytes);
+        },
+        [&jobs](std::function<QVariant()> decode, std::function<void(QVariant)> done) {
+            jobs.emplace_back(std::move(decode), std::move(done));
+        });
+    const auto finish = [&jobs](std::size_t index) {
+        jobs.at(index).second(jobs.at(index).first());
+    };
+    const auto cover = [](int i) { return QByteArray("IMG") + QByteArray::number(i); };
+
+    for (int i = 1; i <= 50; ++i) {
+        monitor.applyAdapterUpdate(update(QStringLiteral("Track %1").arg(i), true, {}, cover(i)));
+        ASSERT_EQ(jobs.size(), 1u) << "cover " << i;
+        ASSERT_LE(monitor.queuedArtworkDecodes(), 1) << "cover " << i;
+    }
+    finish(0); // cover 1, long overtaken
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(monitor.queuedArtworkDecodes(), 0);
+    EXPECT_TRUE(monitor.artwork().isNull());
+    finish(1);
+    EXPECT_EQ(decodes, 2); // covers 2 to 49 were never decoded
+    EXPECT_EQ(monitor.title(), QStringLiteral("Track 50"));
+    EXPECT_EQ(monitor.artwork(), QVariant(cover(50)));
+    EXPECT_FALSE(monitor.artworkPending());
+}
+
+TEST(NowPlayingMonitor, PollTakesOverWhileTheAdapterIsRestartedForItsSilence)
+{
+    MonitorRig rig;
+    rig.reader.answer({});
+    rig.monitor.applyAdapterUpdate(update(QStringLiteral("Stale"), true));
+    const int reads = rig.reader.reads;
+    rig.scheduler.advance(3s);
+    EXPECT_EQ(rig.reader.reads, reads); // the adapter is the source
+
+    rig.monitor.adapterStalled();
+    EXPECT_FALSE(rig.monitor.adapterPreferred());
+    ASSERT_EQ(rig.reader.reads, reads + 1); // at once
+    rig.reader.answer({QStringLiteral("Now"), std::nullopt, false});
+    EXPECT_EQ(rig.monitor.title(), QStringLiteral("Now"));
+    rig.scheduler.advance(1500ms);
+    EXPECT_EQ(rig.reader.reads, reads + 2); // and on the 1.5 s poll, though a title is shown
+    rig.reader.answer({QStringLiteral("Now"), std::nullopt, false});
+
+    rig.monitor.applyAdapterUpdate(update(QStringLiteral("Back"), true));
+    EXPECT_TRUE(rig.monitor.adapterPreferred());
+    rig.scheduler.advance(3s);
+    EXPECT_EQ(rig.reader.reads, reads + 2);
 }
 
 TEST(IslandMediaRemoteStream, RestartDelaysGrowAfterQuickExitsOnly)

@@ -18,7 +18,8 @@ NowPlayingMonitor &NowPlayingMonitor::shared()
     static MprisNowPlayingReader reader(QDBusConnection::sessionBus());
     static NowPlayingMonitor instance(
         TimerScheduler::mainThread(), &reader,
-        std::make_unique<IslandMediaRemoteStream>(&MediaAdapterLocator::locate),
+        std::make_unique<IslandMediaRemoteStream>(TimerScheduler::mainThread(),
+                                                  &MediaAdapterLocator::locate),
         &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
     return instance;
 }

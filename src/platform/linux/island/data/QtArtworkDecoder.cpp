@@ -1,5 +1,7 @@
 #include "platform/linux/island/data/QtArtworkDecoder.h"
 
+#include "platform/linux/island/data/ArtworkFile.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -10,20 +12,23 @@ namespace norv {
 
 QVariant QtArtworkDecoder::decode(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || bytes.size() > ArtworkFile::kMaxBytes)
+        return {};
+    const QByteArray format = ArtworkFile::rasterFormat(bytes);
+    if (format.isEmpty())
         return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
     reader.setAllocationLimit(kAllocationLimitMB);
+    // Only the header is read here: its claim decides before anything is allocated.
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return {};
-    // The header's claim decides before anything is allocated: a declared image whose decoded
-    // form would pass the limit is refused even if the reader could scale it while reading.
-    const qint64 declaredBytes = qint64(size.width()) * size.height() * 4;
-    if (declaredBytes > qint64(kAllocationLimitMB) * 1024 * 1024)
+    if (size.width() > kMaxDimension || size.height() > kMaxDimension)
         return {};
     if (size.width() > kMaxSide || size.height() > kMaxSide)
         reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
