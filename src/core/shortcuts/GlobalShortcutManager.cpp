@@ -33,12 +33,12 @@ GlobalShortcutManager::GlobalShortcutManager(PreferencesStore &store, HotKeyBack
             decodedStored = true;
         }
     }
-    if (decodedStored && m_store.intValue(defaultsVersionKey()).value_or(1) < kDefaultsVersion)
-        migrateFirstDefaults();
     for (ShortcutAction action : kAllShortcutActions) {
         if (!m_bindings.contains(action))
             m_bindings.insert(action, ShortcutBinding::defaultFor(action));
     }
+    if (decodedStored && m_store.intValue(defaultsVersionKey()).value_or(1) < kDefaultsVersion)
+        migrateFirstDefaults();
     if (!m_handlerInstalled) {
         m_handlerInstalled = true;
         connect(&m_backend, &HotKeyBackend::activated, this, &GlobalShortcutManager::onActivated);
