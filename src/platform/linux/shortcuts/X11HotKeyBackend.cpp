@@ -183,6 +183,16 @@ void X11HotKeyBackend::unregisterHotKey(HotKeyHandle handle)
     m_grabs.erase(held);
 }
 
+void X11HotKeyBackend::endUpdate()
+{
+    if (!isAvailable())
+        return;
+    // Ungrabs have no reply; a round trip behind them means the server has applied them, so a
+    // key released for recording reaches the focused window from the next press on.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    QMetaObject::invokeMethod(this, &X11HotKeyBackend::readEvents, Qt::QueuedConnection);
+}
+
 void X11HotKeyBackend::readEvents()
 {
     if (!m_connection || !m_notifier->isEnabled())

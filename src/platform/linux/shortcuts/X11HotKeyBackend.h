@@ -36,6 +36,8 @@ public:
 
     std::optional<HotKeyHandle> registerHotKey(const HotKeyRequest &request) override;
     void unregisterHotKey(HotKeyHandle handle) override;
+    /** Waits until the server has handled the batch, so released keys are free on return. */
+    void endUpdate() override;
     bool isAvailable() const override;
     QString name() const override { return QStringLiteral("X11 key grabs"); }
 
