@@ -63,7 +63,7 @@ wait_count phases "idle → expanded" 1 || fail "a click on the pill did not exp
 [ "$(helper_clicks)" -eq $((before + 1)) ] || fail "a click on the pill reached the helper"
 [ "$(xdotool getwindowfocus)" = "$helper" ] || fail "a click on the island took the keyboard focus"
 [ "$(pixel 720 200)" != "#FFFFFF" ] || fail "the expanded island is not drawn"
-xdotool key shift+ctrl+i
+xdotool key super+alt+e
 wait_count phases "expanded → idle" 1 || fail "toggleIslandExpanded did not collapse the island"
 park
 
@@ -79,7 +79,7 @@ wait_count phases "idle → expanded" 2 || fail "a click 2 points beside the pil
 [ "$(helper_clicks)" -eq "$before" ] || fail "a click 2 points beside the pill reached the helper"
 sleep 0.8
 [ -n "${ISLAND_SCREENSHOT_DIR:-}" ] && import -window root -crop 760x420+340+0 "$ISLAND_SCREENSHOT_DIR/island-expanded.png"
-xdotool key shift+ctrl+i
+xdotool key super+alt+e
 wait_count phases "expanded → idle" 2 || fail "toggleIslandExpanded did not collapse the island"
 park
 before=$(helper_clicks)
@@ -94,10 +94,10 @@ park
 wait_count phases "hover → idle" 1 || fail "leaving the peek did not close it"
 
 # --- toggleDynamicIsland switches the island off and on again.
-xdotool key super+ctrl+d
+xdotool key super+alt+i
 for _ in $(seq 1 40); do xwininfo -name 'Norv Island — Norv' 2>/dev/null | grep -q 'IsViewable' || break; sleep 0.1; done
 xwininfo -name 'Norv Island — Norv' 2>/dev/null | grep -q 'IsViewable' && fail "toggleDynamicIsland did not hide the island"
-xdotool key super+ctrl+d
+xdotool key super+alt+i
 wait_count grep -a -c "Dynamic Island shown on" "$work/norv.log" 2 || fail "toggleDynamicIsland did not bring the island back"
 kill -0 "$norv" || fail "norv died"
 echo "island_clickthrough: ok"

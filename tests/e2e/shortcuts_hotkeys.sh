@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Global shortcuts under Xvfb: Norv grabs its keys on the root window; Super+Shift+M hides and
+# Global shortcuts under Xvfb: Norv grabs its keys on the root window; Super+Alt+N hides and
 # shows the main window; a combination another X client already holds leaves only that action
-# without a hot key; a binding recorded in the settings screen works at once.
+# without a hot key; while recording, Norv's own combinations reach the recorder instead of
+# their actions; a binding recorded in the settings screen works at once.
 source "$(dirname "$0")/lib.bash"
 data="$(cd "$(dirname "$0")/../data/shortcuts" && pwd)"
 start_xvfb
 
-# Another program holds Super+Ctrl+D (toggleDynamicIsland's default): Mod4 (64) + Control (4).
-/usr/bin/python3 "$data/hold_grab.py" d 68 >"$work/holder.out" 2>&1 &
+# Another program holds Super+Alt+I (toggleDynamicIsland's default): Mod4 (64) + Mod1 (8).
+/usr/bin/python3 "$data/hold_grab.py" i 72 >"$work/holder.out" 2>&1 &
 holder=$!
 wait_for_line "$work/holder.out" "held"
 
@@ -30,17 +31,17 @@ wait_visible() { # wait_visible 0|1
 count() { grep -c -- "$1" "$work/norv.log" || true; }
 
 wait_visible 1
-xdotool key super+shift+m
+xdotool key super+alt+n
 wait_for_line "$work/norv.log" "Shortcut toggleApp"
 wait_visible 0
-xdotool key super+shift+m
+xdotool key super+alt+n
 for _ in $(seq 1 50); do [ "$(count 'Shortcut toggleApp')" -ge 2 ] && break; sleep 0.1; done
-[ "$(count 'Shortcut toggleApp')" -ge 2 ] || fail "second Super+Shift+M did not reach Norv"
+[ "$(count 'Shortcut toggleApp')" -ge 2 ] || fail "second Super+Alt+N did not reach Norv"
 wait_visible 1
 
 # The held combination never reaches Norv; the others still do.
-xdotool key super+ctrl+d
-xdotool key shift+ctrl+i
+xdotool key super+alt+i
+xdotool key super+alt+e
 wait_for_line "$work/norv.log" "Shortcut toggleIslandExpanded"
 [ "$(count 'Shortcut toggleDynamicIsland')" -eq 0 ] || fail "a combination held elsewhere reached Norv"
 kill -0 "$norv" || fail "norv died"
@@ -55,11 +56,16 @@ sleep 0.5
 for _ in $(seq 1 19); do xdotool key Tab; done
 xdotool key space
 sleep 0.3
+# openSystemMonitor's combination is reported as a conflict, not performed: Norv holds no grab
+# while recording. Keys are handled in order, so once the recorded one fires below, this one
+# has been handled too.
+xdotool key super+alt+m
 xdotool key super+shift+y
 sleep 0.5
 xdotool key super+shift+y
 for _ in $(seq 1 50); do [ "$(count 'Shortcut toggleApp')" -ge 3 ] && break; sleep 0.1; done
 [ "$(count 'Shortcut toggleApp')" -ge 3 ] || fail "the recorded Super+Shift+Y did not take effect"
+[ "$(count 'Shortcut openSystemMonitor')" -eq 0 ] || fail "a combination pressed while recording reached its action"
 
 stop
 echo "shortcuts_hotkeys: ok"

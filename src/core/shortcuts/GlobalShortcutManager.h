@@ -22,9 +22,15 @@ class PreferencesStore;
  *
  * Bindings are read once at construction: a stored value that fails to decode counts as absent
  * (and stays stored until the next save), and every action without a stored binding gets its
- * default. Every update() and reset() saves at once and registers all eight actions again.
- * A combination the service refuses leaves that action without a hot key, silently; its binding
- * stays stored and enabled. Main thread only.
+ * default. Bindings saved before the defaults moved to Super that still hold an old default move
+ * to the new one, once (a marker is saved with every save); anything else the user stored stays.
+ * Every update(), reset() and clear() saves at once and registers all eight actions again.
+ *
+ * A cleared binding (isEnabled false) registers nothing. A combination without Super, Alt or
+ * Ctrl is never registered: it would take a plain key from every application. A combination the
+ * service refuses leaves that action without a hot key; its binding stays stored and enabled,
+ * and hotKeyState() says why. While paused (a combination is being recorded) nothing is
+ * registered, so every key reaches Norv's own windows. Main thread only.
  */
 class GlobalShortcutManager : public QObject
 {
@@ -33,8 +39,28 @@ class GlobalShortcutManager : public QObject
 public:
     using BackendFactory = std::function<std::unique_ptr<HotKeyBackend>()>;
 
+    /** Where an action's hot key stands after the latest registration. */
+    enum class HotKeyState {
+        /** Registered: a press reaches Norv. */
+        active,
+        /** The binding is cleared: no combination. */
+        cleared,
+        /** All hot keys are released while a combination is being recorded. */
+        paused,
+        /** Another program holds the combination. */
+        heldByAnotherProgram,
+        /** The combination has no Super, Alt or Ctrl and is not registered. */
+        needsModifier,
+        /** The service refused it for another reason (no such key, no service). */
+        refused,
+    };
+
     /** The preferences key of the stored bindings. */
     static QString storageKey() { return QStringLiteral("norv.shortcuts"); }
+    /** The preferences key saved beside them: which set of defaults they were saved under. */
+    static QString defaultsVersionKey() { return QStringLiteral("norv.shortcuts.defaults"); }
+    /** The current set of defaults (1: the first ones, before they all held Super). */
+    static constexpr qint64 kDefaultsVersion = 2;
     /** The name of the press announcement, "norv.shortcut.triggered". */
     static QString notificationName() { return QStringLiteral("norv.shortcut.triggered"); }
     /** The hot-key signature, the four-character code "NORV". */
@@ -62,6 +88,8 @@ public:
     void update(const ShortcutBinding &binding);
     /** Stores the action's default binding, saves, registers all again. */
     void reset(ShortcutAction action);
+    /** Stores the action's binding as cleared (disabled), saves, registers all again. */
+    void clear(ShortcutAction action);
     /** The other actions whose enabled binding has the candidate's key code and mask; empty for
      *  a disabled candidate. In action order. */
     QList<ShortcutAction> conflicts(const ShortcutBinding &candidate) const;
@@ -70,6 +98,15 @@ public:
     bool isRegistered(ShortcutAction action) const { return m_hotKeyRefs.contains(action); }
     /** Whether the hot-key service can deliver anything in this session. */
     bool isHotKeyServiceAvailable() const;
+    /** Where the action's hot key stands. */
+    HotKeyState hotKeyState(ShortcutAction action) const;
+
+    /** Releases every hot key (true) or registers all again (false). */
+    void setHotKeysPaused(bool paused);
+    bool hotKeysPaused() const { return m_paused; }
+
+    /** Whether a mask holds Super, Alt or Ctrl: Shift alone still types a character. */
+    static bool hasRequiredModifier(quint32 mask);
 
 Q_SIGNALS:
     /** "norv.shortcut.triggered": the hot key of the action was pressed. */
@@ -78,8 +115,11 @@ Q_SIGNALS:
     void bindingsChanged();
     /** isHotKeyServiceAvailable() changed. */
     void hotKeyServiceAvailabilityChanged();
+    /** All actions were registered again; hotKeyState() may have changed. */
+    void registrationsChanged();
 
 private:
+    void migrateFirstDefaults();
     void registerAll();
     void save();
     void onActivated(quint32 signature, quint32 number);
@@ -88,6 +128,8 @@ private:
     HotKeyBackend &m_backend;
     QMap<ShortcutAction, ShortcutBinding> m_bindings;
     QMap<ShortcutAction, HotKeyHandle> m_hotKeyRefs;
+    QMap<ShortcutAction, HotKeyState> m_refusals;
+    bool m_paused = false;
     bool m_handlerInstalled = false;
 };
 

@@ -27,6 +27,15 @@ struct HotKeyRequest
 /** A registered hot key, as the service identifies it. */
 using HotKeyHandle = quint64;
 
+/** Why a service gave no handle for a combination. */
+enum class HotKeyRefusal {
+    /** Anything but the case below: no such key on this keyboard, held already for another
+     *  number, no service. */
+    other,
+    /** Another program holds the combination (the X server answered the grab with BadAccess). */
+    heldByAnotherProgram,
+};
+
 /**
  * A system-wide hot-key service: X key grabs, the desktop portal, or a fake in tests.
  * Registration answers at once; a combination the service refuses (another program holds it,
@@ -43,6 +52,8 @@ public:
     ~HotKeyBackend() override = default;
 
     virtual std::optional<HotKeyHandle> registerHotKey(const HotKeyRequest &request) = 0;
+    /** Why the latest registerHotKey() that gave no handle refused. */
+    HotKeyRefusal lastRefusal() const { return m_lastRefusal; }
     virtual void unregisterHotKey(HotKeyHandle handle) = 0;
 
     /** Called before and after a batch of (un)registrations, so a service that replaces its
@@ -60,6 +71,12 @@ Q_SIGNALS:
     void activated(quint32 signature, quint32 number);
     /** isAvailable() changed (a service found or lost asynchronously). */
     void availabilityChanged();
+
+protected:
+    void setLastRefusal(HotKeyRefusal refusal) { m_lastRefusal = refusal; }
+
+private:
+    HotKeyRefusal m_lastRefusal = HotKeyRefusal::other;
 };
 
 } // namespace norv

@@ -43,7 +43,11 @@ quint32 hotKeyNumber(ShortcutAction action);
 std::optional<ShortcutAction> shortcutActionForHotKeyNumber(quint32 number);
 /** The default virtual key code (ANSI layout numbering, for example 46 for M). */
 quint32 defaultKeyCode(ShortcutAction action);
-/** The default modifier mask (see ShortcutModifier). */
+/** The default modifier mask (see shortcut_modifier). */
 quint32 defaultModifiers(ShortcutAction action);
+/** The key code and mask the action had by default before the defaults moved to Super+Alt and
+ *  Super+Ctrl; bindings still holding them are moved to the current defaults once. */
+quint32 firstDefaultKeyCode(ShortcutAction action);
+quint32 firstDefaultModifiers(ShortcutAction action);
 
 } // namespace norv

@@ -73,19 +73,37 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(GlobalShortcutManager &manage
         combination->setFont(mono);
         auto *change = new QPushButton(L10n::tr(QStringLiteral("shortcut.change"), m_locale), this);
         change->setObjectName(QStringLiteral("shortcutChange.") + raw);
+        auto *clear = new QPushButton(L10n::tr(QStringLiteral("shortcut.clear"), m_locale), this);
+        clear->setObjectName(QStringLiteral("shortcutClear.") + raw);
         auto *reset = new QPushButton(L10n::tr(QStringLiteral("shortcut.reset"), m_locale), this);
         reset->setObjectName(QStringLiteral("shortcutReset.") + raw);
+        // Why the row's combination does nothing, when the service refused it.
+        auto *status = new QLabel(this);
+        status->setObjectName(QStringLiteral("shortcutStatus.") + raw);
+        status->setWordWrap(true);
+        QPalette statusPalette = status->palette();
+        statusPalette.setColor(QPalette::WindowText, Qt::red);
+        status->setPalette(statusPalette);
         connect(change, &QPushButton::clicked, this, [this, action] { startRecording(action); });
+        connect(clear, &QPushButton::clicked, this, [this, action] {
+            cancelRecording();
+            m_manager.clear(action);
+            reload();
+        });
         connect(reset, &QPushButton::clicked, this, [this, action] {
+            cancelRecording();
             m_manager.reset(action);
             reload();
         });
         rows->addWidget(title, row, 0);
         rows->addWidget(combination, row, 1);
         rows->addWidget(change, row, 2);
-        rows->addWidget(reset, row, 3);
+        rows->addWidget(clear, row, 3);
+        rows->addWidget(reset, row, 4);
+        rows->addWidget(status, row + 1, 0, 1, 5);
         m_comboLabels.append(combination);
-        ++row;
+        m_statusLabels.append(status);
+        row += 2;
     }
     layout->addLayout(rows);
 
@@ -111,7 +129,9 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(GlobalShortcutManager &manage
     connect(&m_manager, &GlobalShortcutManager::bindingsChanged, this,
             &ShortcutsSettingsSection::reload);
     connect(&m_manager, &GlobalShortcutManager::hotKeyServiceAvailabilityChanged, this,
-            &ShortcutsSettingsSection::refreshStatus);
+            &ShortcutsSettingsSection::reload);
+    connect(&m_manager, &GlobalShortcutManager::registrationsChanged, this,
+            &ShortcutsSettingsSection::reload);
     reload();
 }
 
@@ -126,12 +146,47 @@ void ShortcutsSettingsSection::showEvent(QShowEvent *event)
     reload();
 }
 
+void ShortcutsSettingsSection::hideEvent(QHideEvent *event)
+{
+    // Recording holds every hot key released; it must not outlive the screen that shows it.
+    cancelRecording();
+    QWidget::hideEvent(event);
+}
+
+QString ShortcutsSettingsSection::stateText(ShortcutAction action) const
+{
+    using State = GlobalShortcutManager::HotKeyState;
+    switch (m_manager.hotKeyState(action)) {
+    case State::heldByAnotherProgram:
+        return L10n::tr(QStringLiteral("shortcut.heldElsewhere"), m_locale);
+    case State::needsModifier:
+        return L10n::tr(QStringLiteral("shortcut.needsModifier"), m_locale);
+    case State::refused:
+        // Without any service the note above the rows says it once for all.
+        return m_manager.isHotKeyServiceAvailable()
+                   ? L10n::tr(QStringLiteral("shortcut.notRegistered"), m_locale)
+                   : QString();
+    case State::active:
+    case State::cleared:
+    case State::paused:
+        break;
+    }
+    return {};
+}
+
 void ShortcutsSettingsSection::reload()
 {
+    if (!m_errorLabel)
+        return;
     m_bindings = m_manager.allBindings();
     for (int i = 0; i < m_bindings.size() && i < m_comboLabels.size(); ++i) {
         const ShortcutBinding &binding = m_bindings[i];
-        m_comboLabels[i]->setText(KeyCodeFormatter::linuxLabel(binding.keyCode, binding.modifiers));
+        m_comboLabels[i]->setText(
+            binding.isEnabled ? KeyCodeFormatter::linuxLabel(binding.keyCode, binding.modifiers)
+                              : L10n::tr(QStringLiteral("shortcut.none"), m_locale));
+        const QString state = stateText(binding.action);
+        m_statusLabels[i]->setText(state);
+        m_statusLabels[i]->setVisible(!state.isEmpty());
     }
     refreshStatus();
 }
@@ -157,12 +212,15 @@ void ShortcutsSettingsSection::startRecording(ShortcutAction action)
     auto *monitor = new ShortcutKeyMonitor(*this);
     m_keyMonitor = monitor;
     qApp->installEventFilter(monitor);
+    // Norv's own hot keys would take their combinations before the recorder sees them.
+    m_manager.setHotKeysPaused(true);
     // The error of an earlier attempt stays until a recording succeeds.
     refreshStatus();
 }
 
 void ShortcutsSettingsSection::cancelRecording()
 {
+    const bool wasRecording = m_recording.has_value();
     if (m_keyMonitor) {
         qApp->removeEventFilter(m_keyMonitor);
         // Later: this may run inside the monitor's own filter call.
@@ -170,6 +228,8 @@ void ShortcutsSettingsSection::cancelRecording()
     }
     m_keyMonitor.clear();
     m_recording.reset();
+    if (wasRecording)
+        m_manager.setHotKeysPaused(false);
     if (m_recordingLabel)
         refreshStatus();
 }
@@ -192,8 +252,16 @@ bool ShortcutsSettingsSection::handleKeyPress(int qtKey, Qt::KeyboardModifiers m
     }
     const ShortcutBinding candidate{*m_recording, *keyCode,
                                     KeyCodeFormatter::modifierMask(modifiers), true};
-    if (!m_manager.conflicts(candidate).isEmpty()) {
-        m_errorMessage = L10n::tr(QStringLiteral("shortcut.conflict"), m_locale);
+    // A key without Super, Alt or Ctrl would be taken from every application.
+    if (!GlobalShortcutManager::hasRequiredModifier(candidate.modifiers)) {
+        m_errorMessage = L10n::tr(QStringLiteral("shortcut.needsModifier"), m_locale);
+        refreshStatus();
+        return true;
+    }
+    if (const QList<ShortcutAction> taken = m_manager.conflicts(candidate); !taken.isEmpty()) {
+        m_errorMessage =
+            L10n::format(L10n::tr(QStringLiteral("shortcut.conflict"), m_locale),
+                         {L10n::tr(localizationKey(taken.first()), m_locale)}, m_locale);
         refreshStatus();
         return true;
     }

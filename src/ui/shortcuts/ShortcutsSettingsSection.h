@@ -17,11 +17,15 @@ class GlobalShortcutManager;
 
 /**
  * The shortcut editor of the settings screen: one row per action with its title, its
- * combination as Linux names ("Super+Shift+M"), "Change" and "Reset". Change records the next
- * key pressed anywhere in Norv through an application-wide key filter that exists only while
- * recording (one at a time; starting another recording replaces it). A combination another
- * enabled action uses shows the conflict text and recording goes on; any other key, Escape
- * included, becomes the binding at once. Modifier keys alone are not recorded. Main thread.
+ * combination as Linux names ("Super+Alt+N", or "Not set" when cleared), "Change", "Clear" and
+ * "Reset", and under it why the combination does nothing when the hot-key service refused it
+ * (another program holds it). Change records the next key pressed anywhere in Norv through an
+ * application-wide key filter that exists only while recording (one at a time; starting another
+ * recording replaces it); meanwhile all of Norv's hot keys are released, so any combination,
+ * Norv's own included, reaches the recorder. A combination another enabled action uses shows the
+ * conflict text naming that action, and one without Super, Alt or Ctrl is refused with a
+ * message; recording goes on in both cases. Any other combination becomes the binding at once.
+ * Modifier keys alone are not recorded. Hiding the section ends a recording. Main thread.
  */
 class ShortcutsSettingsSection : public QWidget
 {
@@ -44,6 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class ShortcutKeyMonitor;
@@ -55,6 +60,7 @@ private:
     bool handleKeyPress(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode);
     void reload();
     void refreshStatus();
+    QString stateText(ShortcutAction action) const;
 
     GlobalShortcutManager &m_manager;
     QLocale m_locale;
@@ -63,6 +69,7 @@ private:
     QPointer<QObject> m_keyMonitor;
     QString m_errorMessage;
     QList<QLabel *> m_comboLabels;
+    QList<QLabel *> m_statusLabels;
     QLabel *m_recordingLabel = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QLabel *m_errorLabel = nullptr;

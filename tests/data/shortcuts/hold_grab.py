@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Holds a passive key grab on the root window, as another program would, until killed.
 
-Usage: hold_grab.py KEYSYM MODIFIER_MASK   (for example: hold_grab.py d 68 for Super+Ctrl+D)
+Usage: hold_grab.py KEYSYM MODIFIER_MASK   (for example: hold_grab.py i 72 for Super+Alt+I)
 Prints "held" once the server has accepted the grab.
 """
 import ctypes

@@ -33,12 +33,11 @@ TEST(PortalHotKeyBackendTest, CreatesASessionBindsTheEnabledShortcutsAndRelaysAc
     EXPECT_TRUE(bound[0][0].toBool());
     EXPECT_TRUE(backend.isAvailable());
     EXPECT_EQ(portal.call("Sessions").toStringList(), QStringList{backend.sessionHandle()});
-    // openSystemMonitor shares toggleApp's default and is left out, as everywhere.
     EXPECT_EQ(portal.call("LastBound").toStringList(),
-              (QStringList{"toggleApp=SHIFT+LOGO+m", "openSmartCleaner=SHIFT+LOGO+c",
-                           "startCleanerScan=ALT+LOGO+s", "toggleMonitorSidebar=CTRL+ALT+s",
-                           "toggleDynamicIsland=CTRL+LOGO+d", "toggleIslandExpanded=CTRL+SHIFT+i",
-                           "openDeviceControl=SHIFT+LOGO+k"}));
+              (QStringList{"toggleApp=ALT+LOGO+n", "openSmartCleaner=ALT+LOGO+c",
+                           "startCleanerScan=CTRL+LOGO+c", "openSystemMonitor=ALT+LOGO+m",
+                           "toggleMonitorSidebar=CTRL+LOGO+m", "toggleDynamicIsland=ALT+LOGO+i",
+                           "toggleIslandExpanded=ALT+LOGO+e", "openDeviceControl=ALT+LOGO+d"}));
 
     QSignalSpy triggered(&manager, &GlobalShortcutManager::norvShortcutTriggered);
     portal.call("Activate", {QStringLiteral("openDeviceControl")});
@@ -46,11 +45,12 @@ TEST(PortalHotKeyBackendTest, CreatesASessionBindsTheEnabledShortcutsAndRelaysAc
     EXPECT_EQ(triggered[0][0].value<ShortcutAction>(), ShortcutAction::openDeviceControl);
 
     // A change sends the whole set again; a disabled action is no longer in it.
-    manager.update({ShortcutAction::toggleApp, 46, 768, false});
+    manager.clear(ShortcutAction::toggleApp);
     ASSERT_TRUE(test::processEventsUntil([&] { return bound.count() >= 2; }));
     const QStringList rebound = portal.call("LastBound").toStringList();
-    EXPECT_FALSE(rebound.contains("toggleApp=SHIFT+LOGO+m"));
-    EXPECT_TRUE(rebound.contains("openSystemMonitor=SHIFT+LOGO+m"));
+    EXPECT_FALSE(rebound.contains("toggleApp=ALT+LOGO+n"));
+    EXPECT_EQ(rebound.size(), 7);
+    EXPECT_TRUE(rebound.contains("openSystemMonitor=ALT+LOGO+m"));
     portal.call("Activate", {QStringLiteral("toggleApp")});
     portal.call("Activate", {QStringLiteral("openSystemMonitor")});
     ASSERT_TRUE(test::processEventsUntil([&] { return triggered.count() >= 2; }));

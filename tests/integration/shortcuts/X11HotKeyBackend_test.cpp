@@ -112,8 +112,9 @@ TEST_F(X11HotKeyFixture, UnregisteredHotKeyNoLongerFiresAndIsFreeForOthers)
     QSignalSpy activated(&backend, &HotKeyBackend::activated);
     const auto handle = backend.registerHotKey(request(8, mod::command | mod::shift, 1));
     ASSERT_TRUE(handle);
-    // The same combination is not handed out twice.
+    // The same combination is not handed out twice; that is no other program's doing.
     EXPECT_EQ(backend.registerHotKey(request(8, mod::command | mod::shift, 2)), std::nullopt);
+    EXPECT_EQ(backend.lastRefusal(), HotKeyRefusal::other);
     backend.unregisterHotKey(*handle);
     ASSERT_TRUE(backend.registerHotKey(request(40, mod::command | mod::shift, 7)));
     ASSERT_TRUE(pressAndWait(QStringLiteral("super+shift+c"), activated, 0));
@@ -128,22 +129,29 @@ TEST_F(X11HotKeyFixture, UnregisteredHotKeyNoLongerFiresAndIsFreeForOthers)
 TEST_F(X11HotKeyFixture, GrabHeldByAnotherClientLeavesOnlyThatActionUnregistered)
 {
     OtherClient other(server.display());
-    ASSERT_TRUE(other.grab('d', X11HotKeyBackend::xModifiers(mod::command | mod::control)));
+    ASSERT_TRUE(other.grab('i', X11HotKeyBackend::xModifiers(mod::command | mod::option)));
     // Held only in its Num Lock variant: still refused as a whole, nothing half-grabbed.
     ASSERT_TRUE(
-        other.grab('k', X11HotKeyBackend::xModifiers(mod::command | mod::shift) | XCB_MOD_MASK_2));
+        other.grab('d', X11HotKeyBackend::xModifiers(mod::command | mod::option) | XCB_MOD_MASK_2));
 
     X11HotKeyBackend backend(server.display());
     auto store = PreferencesStore::inMemory();
     GlobalShortcutManager manager(*store, backend);
     EXPECT_FALSE(manager.isRegistered(ShortcutAction::toggleDynamicIsland));
     EXPECT_FALSE(manager.isRegistered(ShortcutAction::openDeviceControl));
+    // The server's BadAccess answer is told apart from other refusals, per action.
+    EXPECT_EQ(manager.hotKeyState(ShortcutAction::toggleDynamicIsland),
+              GlobalShortcutManager::HotKeyState::heldByAnotherProgram);
+    EXPECT_EQ(manager.hotKeyState(ShortcutAction::openDeviceControl),
+              GlobalShortcutManager::HotKeyState::heldByAnotherProgram);
     EXPECT_TRUE(manager.isRegistered(ShortcutAction::toggleApp));
     EXPECT_TRUE(manager.isRegistered(ShortcutAction::toggleIslandExpanded));
     EXPECT_TRUE(manager.binding(ShortcutAction::toggleDynamicIsland).isEnabled);
+    // Half of the Num Lock variants were taken before the refusal; all were given back.
+    EXPECT_TRUE(other.grab('d', X11HotKeyBackend::xModifiers(mod::command | mod::option)));
 
     QSignalSpy triggered(&manager, &GlobalShortcutManager::norvShortcutTriggered);
-    ASSERT_TRUE(pressAndWait(QStringLiteral("shift+ctrl+i"), triggered, 1));
+    ASSERT_TRUE(pressAndWait(QStringLiteral("super+alt+e"), triggered, 1));
     EXPECT_EQ(triggered[0][0].value<ShortcutAction>(), ShortcutAction::toggleIslandExpanded);
 
     // Once the other client lets go, a re-registration picks the combination up.
@@ -151,6 +159,8 @@ TEST_F(X11HotKeyFixture, GrabHeldByAnotherClientLeavesOnlyThatActionUnregistered
     other.connection = xcb_connect(server.display().constData(), nullptr);
     manager.update(manager.binding(ShortcutAction::toggleDynamicIsland));
     EXPECT_TRUE(manager.isRegistered(ShortcutAction::toggleDynamicIsland));
+    EXPECT_EQ(manager.hotKeyState(ShortcutAction::toggleDynamicIsland),
+              GlobalShortcutManager::HotKeyState::active);
 }
 
 TEST_F(X11HotKeyFixture, KeyOutsideTheTableRegistersNothing)
@@ -158,6 +168,7 @@ TEST_F(X11HotKeyFixture, KeyOutsideTheTableRegistersNothing)
     X11HotKeyBackend backend(server.display());
     EXPECT_EQ(backend.registerHotKey(request(10, mod::command, 0)), std::nullopt);
     EXPECT_EQ(backend.registerHotKey(request(200, 0, 0)), std::nullopt);
+    EXPECT_EQ(backend.lastRefusal(), HotKeyRefusal::other);
 }
 
 TEST(X11HotKeyBackendTest, UnreachableDisplayIsUnavailableAndRegistersNothing)

@@ -228,8 +228,10 @@ TEST_F(SettingsFixture, ShortcutRecordingFromTheScreenChangesTheBinding)
 {
     SettingsView view(services(), kEnglish);
     view.findChild<QPushButton *>("shortcutChange.openSystemMonitor")->click();
-    QTest::keyClick(&view, Qt::Key_M, Qt::MetaModifier | Qt::ShiftModifier);
-    EXPECT_EQ(view.shortcutsSection()->errorMessage(), L10n::tr("shortcut.conflict", kEnglish));
+    QTest::keyClick(&view, Qt::Key_N, Qt::MetaModifier | Qt::AltModifier);
+    EXPECT_EQ(view.shortcutsSection()->errorMessage(),
+              L10n::format(L10n::tr("shortcut.conflict", kEnglish),
+                           {L10n::tr("shortcut.toggleApp", kEnglish)}));
     QTest::keyClick(&view, Qt::Key_Y, Qt::MetaModifier | Qt::ShiftModifier);
     EXPECT_EQ(shortcuts.binding(ShortcutAction::openSystemMonitor).keyCode, 16u);
     EXPECT_TRUE(shortcuts.isRegistered(ShortcutAction::openSystemMonitor));

@@ -19,14 +19,14 @@ TEST(ShortcutActionTest, ActionsCarryTheirRawValuesKeysAndDefaultCombinations)
         const char *shown;
     };
     const Case cases[] = {
-        {ShortcutAction::toggleApp, "toggleApp", 46, 768, "⌘⇧M"},
-        {ShortcutAction::openSmartCleaner, "openSmartCleaner", 8, 768, "⌘⇧C"},
-        {ShortcutAction::startCleanerScan, "startCleanerScan", 1, 2304, "⌘⌥S"},
-        {ShortcutAction::openSystemMonitor, "openSystemMonitor", 46, 768, "⌘⇧M"},
-        {ShortcutAction::toggleMonitorSidebar, "toggleMonitorSidebar", 1, 6144, "⌥⌃S"},
-        {ShortcutAction::toggleDynamicIsland, "toggleDynamicIsland", 2, 4352, "⌘⌃D"},
-        {ShortcutAction::toggleIslandExpanded, "toggleIslandExpanded", 34, 4608, "⇧⌃I"},
-        {ShortcutAction::openDeviceControl, "openDeviceControl", 40, 768, "⌘⇧K"},
+        {ShortcutAction::toggleApp, "toggleApp", 45, 0x900, "Super+Alt+N"},
+        {ShortcutAction::openSmartCleaner, "openSmartCleaner", 8, 0x900, "Super+Alt+C"},
+        {ShortcutAction::startCleanerScan, "startCleanerScan", 8, 0x1100, "Super+Ctrl+C"},
+        {ShortcutAction::openSystemMonitor, "openSystemMonitor", 46, 0x900, "Super+Alt+M"},
+        {ShortcutAction::toggleMonitorSidebar, "toggleMonitorSidebar", 46, 0x1100, "Super+Ctrl+M"},
+        {ShortcutAction::toggleDynamicIsland, "toggleDynamicIsland", 34, 0x900, "Super+Alt+I"},
+        {ShortcutAction::toggleIslandExpanded, "toggleIslandExpanded", 14, 0x900, "Super+Alt+E"},
+        {ShortcutAction::openDeviceControl, "openDeviceControl", 2, 0x900, "Super+Alt+D"},
     };
     ASSERT_EQ(std::size(cases), kAllShortcutActions.size());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -40,12 +40,50 @@ TEST(ShortcutActionTest, ActionsCarryTheirRawValuesKeysAndDefaultCombinations)
         EXPECT_EQ(localizationKey(c.action), QStringLiteral("shortcut.") + c.raw);
         EXPECT_EQ(defaultKeyCode(c.action), c.keyCode);
         EXPECT_EQ(defaultModifiers(c.action), c.modifiers);
-        EXPECT_EQ(KeyCodeFormatter::modifiers(c.modifiers) + KeyCodeFormatter::key(c.keyCode),
-                  QString::fromUtf8(c.shown));
+        EXPECT_EQ(KeyCodeFormatter::linuxLabel(c.keyCode, c.modifiers), c.shown);
     }
     EXPECT_EQ(shortcutActionForHotKeyNumber(8), std::nullopt);
     EXPECT_EQ(shortcutActionFromString("ToggleApp"), std::nullopt);
     EXPECT_EQ(shortcutActionFromString(""), std::nullopt);
+}
+
+TEST(ShortcutActionTest, DefaultsAreDistinctHoldSuperAndStayOffDesktopAndApplicationKeys)
+{
+    // Stock bindings of GNOME, KDE Plasma, browsers, Electron and IDEs on Linux, as labels;
+    // also the first defaults, which took DevTools and IDE settings keys.
+    const QSet<QString> taken = {
+        // GNOME Shell, Mutter and the settings daemon
+        "Super+A", "Super+D", "Super+E", "Super+H", "Super+L", "Super+M", "Super+N", "Super+P",
+        "Super+S", "Super+V", "Super+Space", "Super+Tab", "Super+Up", "Super+Down", "Super+Left",
+        "Super+Right", "Super+Shift+Space", "Super+Shift+Up", "Super+Shift+Left", "Super+Alt+S",
+        "Super+Alt+8", "Super+Alt+=", "Super+Alt+-", "Super+Alt+Page Up", "Super+Alt+Page Down",
+        "Super+Escape", "Super+Shift+Escape", "Super+Ctrl+D", "Alt+Ctrl+T", "Alt+Ctrl+Delete",
+        // KDE Plasma and KWin
+        "Super+G", "Super+Q", "Super+T", "Super+W", "Super+.", "Super+Shift+S", "Super+Shift+R",
+        "Super+Alt+K", "Super+Alt+L", "Super+Alt+P", "Super+Alt+R", "Super+Alt+Up", "Super+Ctrl+A",
+        "Super+Ctrl+I", "Super+Ctrl+U", "Super+Ctrl+X", "Super+Ctrl+R", "Super+Ctrl+Escape",
+        "Super+Ctrl+Left", "Super+Ctrl+Right", "Alt+Ctrl+Escape",
+        // Browsers, Electron and IDEs
+        "Shift+Ctrl+I", "Shift+Ctrl+J", "Shift+Ctrl+C", "Shift+Ctrl+M", "Shift+Ctrl+K",
+        "Shift+Ctrl+N", "Shift+Ctrl+P", "Shift+Ctrl+T", "Alt+Ctrl+S", "Alt+Ctrl+L", "Alt+Ctrl+O",
+        "Shift+Alt+F", "Shift+Alt+Insert",
+        // The first defaults
+        "Super+Shift+M", "Super+Shift+C", "Super+Alt+S", "Super+Shift+K"};
+    QSet<QString> seen;
+    for (ShortcutAction action : kAllShortcutActions) {
+        const QString label =
+            KeyCodeFormatter::linuxLabel(defaultKeyCode(action), defaultModifiers(action));
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_TRUE(defaultModifiers(action) & mod::command);
+        // Shift with Alt or Ctrl switches the keyboard layout on many systems.
+        EXPECT_FALSE(defaultModifiers(action) & mod::shift);
+        EXPECT_NE(KeyCodeTable::forKeyCode(defaultKeyCode(action)), nullptr);
+        EXPECT_FALSE(taken.contains(label));
+        EXPECT_FALSE(seen.contains(label));
+        seen.insert(label);
+        EXPECT_NE(label, KeyCodeFormatter::linuxLabel(firstDefaultKeyCode(action),
+                                                      firstDefaultModifiers(action)));
+    }
 }
 
 TEST(KeyCodeFormatterTest, KeyNamesTheSevenDefaultKeysAndNumbersEveryOtherCode)

@@ -12,7 +12,8 @@ namespace norv::test {
 
 /**
  * A hot-key service that records what it holds. Like the real services it refuses a combination
- * it already holds for another number, and any combination marked as held by another program.
+ * it already holds for another number, and any combination marked as held by another program
+ * (saying so in lastRefusal(), as an X grab answered with BadAccess does).
  */
 class RecordingHotKeyBackend : public HotKeyBackend
 {
@@ -23,8 +24,11 @@ public:
     {
         ++registerCalls;
         const Combination combination{request.keyCode, request.modifiers};
-        if (heldElsewhere.contains(combination))
+        if (heldElsewhere.contains(combination)) {
+            setLastRefusal(HotKeyRefusal::heldByAnotherProgram);
             return std::nullopt;
+        }
+        setLastRefusal(HotKeyRefusal::other);
         for (const HotKeyRequest &active : std::as_const(registered)) {
             if (active.keyCode == request.keyCode && active.modifiers == request.modifiers)
                 return std::nullopt;

@@ -105,9 +105,14 @@ QList<quint16> X11HotKeyBackend::lockVariants(quint16 modifiers) const
 
 bool X11HotKeyBackend::grab(quint8 keycode, quint16 modifiers)
 {
+    // A checked request waits for the server's answer to this one grab, so a refusal is known
+    // here rather than arriving later as an error event nobody can place.
     const xcb_void_cookie_t cookie = xcb_grab_key_checked(
         m_connection, 1, m_root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
+        // BadAccess: another client holds a grab of this key and modifier state.
+        if (error->error_code == XCB_ACCESS)
+            setLastRefusal(HotKeyRefusal::heldByAnotherProgram);
         std::free(error);
         return false;
     }
@@ -125,6 +130,7 @@ void X11HotKeyBackend::ungrab(const Grab &held)
 
 std::optional<HotKeyHandle> X11HotKeyBackend::registerHotKey(const HotKeyRequest &request)
 {
+    setLastRefusal(HotKeyRefusal::other);
     if (!isAvailable())
         return std::nullopt;
     const KeyCodeTable::Entry *entry = KeyCodeTable::forKeyCode(request.keyCode);
@@ -175,6 +181,16 @@ void X11HotKeyBackend::unregisterHotKey(HotKeyHandle handle)
     if (isAvailable())
         ungrab(*held);
     m_grabs.erase(held);
+}
+
+void X11HotKeyBackend::endUpdate()
+{
+    if (!isAvailable())
+        return;
+    // Ungrabs have no reply; a round trip behind them means the server has applied them, so a
+    // key released for recording reaches the focused window from the next press on.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    QMetaObject::invokeMethod(this, &X11HotKeyBackend::readEvents, Qt::QueuedConnection);
 }
 
 void X11HotKeyBackend::readEvents()

@@ -17,8 +17,10 @@ namespace norv {
 /**
  * Hot keys as passive key grabs on the root window, on a connection of Norv's own to the X
  * server, so presses reach Norv whichever window has the focus. Each combination is grabbed four
- * times (with and without Caps Lock and Num Lock) so the lock keys do not matter. A grab the
- * server refuses because another client holds it gives no handle, and nothing of it is kept.
+ * times (with and without Caps Lock and Num Lock) so the lock keys do not matter. Each grab is a
+ * checked request answered before the next: a grab the server refuses because another client
+ * holds it (BadAccess) gives no handle, lastRefusal() heldByAnotherProgram, and nothing of it is
+ * kept.
  * Key codes go to keysyms through KeyCodeTable and to the keyboard's keycodes through the
  * server's keyboard mapping; the modifiers by physical key: command = Super (Mod4),
  * option = Alt (Mod1), control = Ctrl, shift = Shift. Main thread.
@@ -34,6 +36,8 @@ public:
 
     std::optional<HotKeyHandle> registerHotKey(const HotKeyRequest &request) override;
     void unregisterHotKey(HotKeyHandle handle) override;
+    /** Waits until the server has handled the batch, so released keys are free on return. */
+    void endUpdate() override;
     bool isAvailable() const override;
     QString name() const override { return QStringLiteral("X11 key grabs"); }
 
