@@ -70,7 +70,8 @@ bool EvdevEventTap::open(InputLockMode mode, QString *error)
     if (!scan(true, error))
         return false;
     if (m_devices.empty()) {
-        *error = QStringLiteral("no %1 device in %2").arg(toString(mode), m_options.inputDir);
+        *error =
+            QStringLiteral("no readable %1 device in %2").arg(toString(mode), m_options.inputDir);
         return false;
     }
     return true;
@@ -93,10 +94,12 @@ bool EvdevEventTap::scan(bool initial, QString *error)
         const int fd =
             ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
+            // A node this user may not read (a power button or lid switch left closed by the
+            // udev rule) is skipped: the readable devices of the mode are still locked.
             const int openError = errno;
             if (initial && (openError == EACCES || openError == EPERM)) {
-                *error = QStringLiteral("cannot open %1: %2").arg(path, errnoText(openError));
-                return false;
+                qCInfo(NorvLogger::log(NorvLogCategory::device), "Input lock skips %s: %s",
+                       qUtf8Printable(path), qUtf8Printable(errnoText(openError)));
             }
             continue;
         }

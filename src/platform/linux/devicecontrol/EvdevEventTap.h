@@ -27,9 +27,10 @@ class PassThroughDeviceFactory;
  * only scan codes or timestamps pass is not emitted at all. close() lets go
  * of every device and lifts every key still down on a twin before destroying it.
  *
- * Failures that end the lock: no device of the mode, a device that cannot be opened for lack of
- * access, a twin that cannot be made, a grab that is refused. A device that appears later and
- * fails is only logged, so a working lock is not given up for it.
+ * A node that cannot be opened (no read access, gone) is skipped and never ends the scan.
+ * Failures that end the lock: no readable device of the mode, a twin that cannot be made, a grab
+ * that is refused. A device that appears later and fails is only logged, so a working lock is
+ * not given up for it.
  */
 class EvdevEventTap final : public InputEventTap
 {

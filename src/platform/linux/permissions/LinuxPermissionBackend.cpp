@@ -19,8 +19,29 @@ LinuxPermissionBackend::Options LinuxPermissionBackend::systemOptions()
     options.desktop =
         QProcessEnvironment::systemEnvironment().value(QStringLiteral("XDG_CURRENT_DESKTOP"));
     options.findProgram = [](const QString &name) { return QStandardPaths::findExecutable(name); };
-    options.launch = [](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
+    options.launch = [](const QString &program, const QStringList &arguments,
+                        std::function<void(bool)> finished) {
+        // Parentless, so quitting Norv does not kill an opener that is still starting the
+        // viewer; it deletes itself once it has reported.
+        auto *process = new QProcess;
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(process, &QProcess::errorOccurred, process,
+                         [process, finished](QProcess::ProcessError error) {
+                             if (error != QProcess::FailedToStart)
+                                 return;
+                             if (finished)
+                                 finished(false);
+                             process->deleteLater();
+                         });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, finished](int code, QProcess::ExitStatus status) {
+                             if (finished)
+                                 finished(status == QProcess::NormalExit && code == 0);
+                             process->deleteLater();
+                         });
+        process->start(program, arguments);
     };
     return options;
 }
@@ -46,27 +67,34 @@ QString LinuxPermissionBackend::findHelpPage()
     return {};
 }
 
+bool LinuxPermissionBackend::systemAccess(const QString &path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
 LinuxPermissionBackend::LinuxPermissionBackend(Options options)
     : m_options(std::move(options))
 {}
 
+QString LinuxPermissionBackend::path(const char *absolute) const
+{
+    const QString root = m_options.root == QLatin1String("/") ? QString() : m_options.root;
+    return root + QLatin1String(absolute);
+}
+
 bool LinuxPermissionBackend::accessibilityGranted() const
 {
-    return ::access(QFile::encodeName(m_options.uinputPath).constData(), R_OK | W_OK) == 0;
+    return m_options.access && m_options.access(path("/dev/uinput"), R_OK | W_OK);
+}
+
+InputDeviceSurvey LinuxPermissionBackend::inputDevices() const
+{
+    return InputDeviceSurvey::take(m_options.root, m_options.access);
 }
 
 bool LinuxPermissionBackend::inputMonitoringGranted() const
 {
-    const QDir dir(m_options.inputDir);
-    const QStringList nodes = dir.entryList({QStringLiteral("event*")},
-                                            QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    if (nodes.isEmpty())
-        return false;
-    for (const QString &node : nodes) {
-        if (::access(QFile::encodeName(dir.filePath(node)).constData(), R_OK) != 0)
-            return false;
-    }
-    return true;
+    return inputDevices().access() != InputAccess::denied;
 }
 
 void LinuxPermissionBackend::promptAccessibility()
@@ -114,10 +142,17 @@ QStringList LinuxPermissionBackend::settingsCommand(PermissionKind kind) const
 void LinuxPermissionBackend::openSettings(PermissionKind kind)
 {
     const QStringList command = settingsCommand(kind);
-    if (command.isEmpty() || !m_options.launch)
+    const auto showHelp = m_options.showHelp;
+    if (command.isEmpty() || !m_options.launch) {
+        if (showHelp)
+            showHelp(kind);
         return;
-    // Like an unopenable settings page, an opener that does not start is ignored.
-    m_options.launch(command.first(), command.mid(1));
+    }
+    // xdg-open exits non-zero when it finds no program for the file (or none of its helpers).
+    m_options.launch(command.first(), command.mid(1), [showHelp, kind](bool ok) {
+        if (!ok && showHelp)
+            showHelp(kind);
+    });
 }
 
 } // namespace norv
