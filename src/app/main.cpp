@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/cli/CliRegistry.h"
 #include "platform/linux/diagnostics/JournalLogSink.h"
+#include "ui/common/PlainTextLabels.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -57,6 +58,7 @@ int main(int argc, char **argv)
     norv::JournalLogSink::install();
 
     QApplication app(argc, argv);
+    norv::PlainTextLabels::install(app);
     QApplication::setApplicationName(QStringLiteral("norv"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norv"));
     QApplication::setOrganizationDomain(QStringLiteral("norv.org"));

@@ -1,3 +1,5 @@
+#include "ui/common/PlainTextLabels.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@ int main(int argc, char **argv)
     qputenv("NORV_CONFIG_HOME", configHome.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the real program does: labels show text from outside Norv literally.
+    norv::PlainTextLabels::install(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "core/common/L10n.h"
 #include "ui/common/Icons.h"
 #include "ui/common/NorvTheme.h"
+#include "ui/common/PlainTextLabels.h"
 #include "ui/common/ScreenParts.h"
 
 #include <QCheckBox>
@@ -52,7 +53,7 @@ public:
         : QLabel(parent)
         , m_text(text)
     {
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(text);

@@ -4,9 +4,11 @@
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/common/L10n.h"
 #include "core/settings/PreferencesStore.h"
+#include "ui/common/InertText.h"
 #include "unit/cleaner/CleanerTestSupport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -193,4 +195,21 @@ TEST_F(CleanerViewTest, AddingAFolderAddsARowAndASeventhCardWithoutCounts)
     QCoreApplication::processEvents();
     EXPECT_TRUE(engine->customRoots().isEmpty());
     EXPECT_EQ(cards().size(), 6);
+}
+
+TEST_F(CleanerViewTest, AFolderNamedInMarkupIsShownLiterally)
+{
+    const QString name = test::hostileText(QStringLiteral("FOLDERMARK"));
+    const QString folder = fixture.home + u'/' + name;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    view->setFolderChooser([&](QWidget *) { return folder; });
+    child<QPushButton>("cleanerAddFolder")->click();
+    QCoreApplication::processEvents();
+    EXPECT_GE(test::expectInertLabels(view.get(), QStringLiteral("FOLDERMARK")), 1);
+    auto *row = view->findChild<QWidget *>(QStringLiteral("cleanerCustomRow"));
+    ASSERT_TRUE(row);
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (!label->toolTip().isEmpty())
+            EXPECT_TRUE(label->toolTip().contains(QStringLiteral("&lt;h1")));
+    }
 }

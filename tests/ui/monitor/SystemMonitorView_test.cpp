@@ -1,5 +1,6 @@
 #include "core/common/ByteCountFormat.h"
 #include "core/common/L10n.h"
+#include "ui/common/InertText.h"
 #include "ui/monitor/SystemMonitorRig.h"
 #include "ui/monitor/charts/HistoryChart.h"
 #include "ui/monitor/charts/UsageBar.h"
@@ -284,4 +285,29 @@ TEST_F(SystemMonitorRig, RefreshKeepsTheTableWhereTheReaderScrolledIt)
     EXPECT_EQ(v.processTable()->model()->data(v.processTable()->model()->index(0, 0)).toString(),
               "alpha");
     EXPECT_EQ(bar->value(), 10);
+}
+
+TEST_F(SystemMonitorRig, ProcessNamesInMarkupAreShownLiterally)
+{
+    // The shown name comes from the process's own metadata (its app id here).
+    reader.details[12].appId = hostileText(QStringLiteral("PROCMARK"));
+    reader.details[12].executablePath =
+        QStringLiteral("/tmp/") + hostileText(QStringLiteral("PATHMARK"));
+    SystemMonitorView &v = showWithLoad({});
+    QTableView *table = v.processTable();
+    const int row = int(shownPids().indexOf(12));
+    ASSERT_GE(row, 0);
+    table->selectionModel()->select(table->model()->index(row, 0),
+                                    QItemSelectionModel::ClearAndSelect |
+                                        QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    EXPECT_GE(expectInertLabels(&v, QStringLiteral("PROCMARK")), 1);
+    EXPECT_GE(expectInertLabels(&v, QStringLiteral("PATHMARK")), 1);
+
+    v.confirmSignal(12, ProcessSignal::terminate);
+    ASSERT_TRUE(v.confirmationDialog());
+    v.confirmationDialog()->show();
+    EXPECT_EQ(v.confirmationDialog()->textFormat(), Qt::PlainText);
+    EXPECT_GE(expectInertLabels(v.confirmationDialog(), QStringLiteral("PROCMARK")), 1);
+    v.confirmationDialog()->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
 }

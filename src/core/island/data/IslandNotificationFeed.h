@@ -22,7 +22,10 @@ public:
     /** The process-wide instance, created on first access (on the main thread). */
     static IslandNotificationFeed &shared();
 
-    /** A notification was sent with this summary and body. Any thread. */
+    /**
+     * A notification was sent with this summary (plain text) and body (freedesktop body markup).
+     * Any thread. Listeners get both bounded, the body as plain text.
+     */
     void post(const QString &title, const QString &body);
 
     /** Whether other applications' notifications reach the feed (the bus monitor runs). */

@@ -459,6 +459,8 @@ void SystemMonitorView::confirmSignal(qint32 pid, ProcessSignal signal)
     auto *dialog = new QMessageBox(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setIcon(QMessageBox::Warning);
+    // The process's name is its own choice, so the question is plain text.
+    dialog->setTextFormat(Qt::PlainText);
     const bool kill = signal == ProcessSignal::kill;
     dialog->setWindowTitle(text(kill ? "monitor.process.kill" : "monitor.process.end"));
     dialog->setText(

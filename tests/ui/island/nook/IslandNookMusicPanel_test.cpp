@@ -1,5 +1,7 @@
 #include "ui/island/nook/IslandNookMusicPanel.h"
 
+#include "ui/common/InertText.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -134,4 +136,21 @@ TEST(IslandNookMusicPanel, WithoutActionsEveryControlShowsAndDoesNothing)
     EXPECT_TRUE(calls.log.isEmpty()) << calls.log.join(", ").toStdString();
     EXPECT_TRUE(panel.showsAudioExtras());
     EXPECT_EQ(panel.tab(), IslandMusicPanelTab::output);
+}
+
+TEST(IslandNookMusicPanel, PlayerAndDeviceNamesInMarkupAreShownLiterally)
+{
+    Calls calls;
+    IslandNookMusicPanel panel(calls.controls(), calls.actions());
+    panel.setLocale(QLocale(QStringLiteral("en_US")));
+    panel.setNowPlaying(test::hostileText(QStringLiteral("TITLEMARK")),
+                        test::hostileText(QStringLiteral("ARTISTMARK")), true);
+    QList<AudioOutputDevice> outputs = twoOutputs();
+    outputs[1].name = test::hostileText(QStringLiteral("DEVICEMARK"));
+    panel.setOutputs(outputs, 7u);
+    panel.resize(420, 300);
+    panel.show();
+    EXPECT_GE(test::expectInertLabels(&panel, QStringLiteral("TITLEMARK")), 1);
+    EXPECT_GE(test::expectInertLabels(&panel, QStringLiteral("ARTISTMARK")), 1);
+    test::expectInertLabels(&panel, QStringLiteral("DEVICEMARK"));
 }
