@@ -53,6 +53,7 @@ input_event makeEvent(quint16 type, quint16 code, qint32 value)
 
 EvdevEventTap::EvdevEventTap(Options options)
     : m_options(std::move(options))
+    , m_commandKey(m_options.inputDir)
 {}
 
 EvdevEventTap::~EvdevEventTap()
@@ -60,9 +61,10 @@ EvdevEventTap::~EvdevEventTap()
     close();
 }
 
-bool EvdevEventTap::open(InputLockMode mode, QString *error)
+bool EvdevEventTap::open(const InputLockTarget &target, QString *error)
 {
-    m_mode = mode;
+    m_target = target;
+    m_failureKey.clear();
     if (!m_options.passThrough) {
         *error = QStringLiteral("no pass-through devices");
         return false;
@@ -70,10 +72,23 @@ bool EvdevEventTap::open(InputLockMode mode, QString *error)
     if (!scan(true, error))
         return false;
     if (m_devices.empty()) {
-        *error = QStringLiteral("no %1 device in %2").arg(toString(mode), m_options.inputDir);
+        m_failureKey = QStringLiteral("device.noDevice");
+        *error = QStringLiteral("no %1 %2 device in %3")
+                     .arg(target.deviceIds.isEmpty() ? QStringLiteral("built-in")
+                                                     : QStringLiteral("chosen"),
+                          toString(target.mode), m_options.inputDir);
         return false;
     }
     return true;
+}
+
+bool EvdevEventTap::isTarget(const libevdev *device) const
+{
+    if (!deviceMatchesMode(device, m_target.mode))
+        return false;
+    if (m_target.deviceIds.isEmpty())
+        return isBuiltInBus(quint16(libevdev_get_id_bustype(device)));
+    return m_target.deviceIds.contains(deviceInfo(device).id);
 }
 
 bool EvdevEventTap::scan(bool initial, QString *error)
@@ -105,7 +120,7 @@ bool EvdevEventTap::scan(bool initial, QString *error)
             ::close(fd);
             continue;
         }
-        if (!deviceMatchesMode(evdev, m_mode)) {
+        if (!isTarget(evdev)) {
             libevdev_free(evdev);
             ::close(fd);
             continue;
@@ -288,6 +303,23 @@ void EvdevEventTap::close()
     m_devices.clear();
 }
 
+int EvdevEventTap::grabbedDevices() const
+{
+    return int(std::count_if(m_devices.begin(), m_devices.end(),
+                             [](const auto &device) { return device->grabbed; }));
+}
+
+bool EvdevEventTap::waitingForRelease() const
+{
+    return std::any_of(m_devices.begin(), m_devices.end(),
+                       [](const auto &device) { return !device->grabbed; });
+}
+
+bool EvdevEventTap::isCommandKeyDown()
+{
+    return m_commandKey.isCommandKeyDown();
+}
+
 QStringList EvdevEventTap::devicePaths() const
 {
     QStringList paths;
@@ -313,6 +345,32 @@ EvdevEventTapFactory::EvdevEventTapFactory(EvdevEventTap::Options options)
 std::unique_ptr<InputEventTap> EvdevEventTapFactory::createTap()
 {
     return std::make_unique<EvdevEventTap>(m_options);
+}
+
+QList<InputDeviceInfo> EvdevEventTapFactory::listDevices()
+{
+    QList<InputDeviceInfo> devices;
+    const QDir dir(m_options.inputDir);
+    const QStringList nodes = dir.entryList({QStringLiteral("event*")},
+                                            QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &node : nodes) {
+        const int fd = ::open(QFile::encodeName(dir.filePath(node)).constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        libevdev *evdev = nullptr;
+        if (libevdev_new_from_fd(fd, &evdev) == 0) {
+            const char *name = libevdev_get_name(evdev);
+            const bool twin = name && std::strncmp(name, kPassThroughNamePrefix,
+                                                   std::strlen(kPassThroughNamePrefix)) == 0;
+            const InputDeviceInfo info = deviceInfo(evdev);
+            if (!twin && (info.keyboard || info.pointing))
+                devices << info;
+            libevdev_free(evdev);
+        }
+        ::close(fd);
+    }
+    return devices;
 }
 
 } // namespace norv
