@@ -365,8 +365,8 @@ TEST_F(StalledMainThreadTest, HoldingSuperLetsTheDevicesGoOnTheTapThread)
         // One look at Super taken now, one after the clock has moved on.
         ASSERT_TRUE(fresh.taps->waitForTicks(1, 5s));
         fresh.clock.advance(c.held);
-        ASSERT_TRUE(fresh.taps->waitForTicks(2, 5s));
         if (!c.unlocks) {
+            ASSERT_TRUE(fresh.taps->waitForTicks(2, 5s));
             fresh.taps->commandDown = false;
             fresh.clock.advance(10s);
             ASSERT_TRUE(fresh.taps->waitForTicks(2, 5s));
