@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -120,8 +121,14 @@ DeviceControlView::DeviceControlView(InputLockService &service, AppConfiguration
     connect(&m_service, &InputLockService::grabbedDevicesChanged, this,
             &DeviceControlView::refresh);
     connect(&m_service, &InputLockService::accessChanged, this, &DeviceControlView::refresh);
-    connect(&m_config, &AppConfiguration::deviceLockDeviceIdsChanged, this,
-            [this] { showDevices(m_devices); });
+    // Only the ticks follow a changed choice: the box being clicked must outlive its signal.
+    connect(&m_config, &AppConfiguration::deviceLockDeviceIdsChanged, this, [this] {
+        const QStringList locked = lockedDeviceIds(m_devices, m_config.deviceLockDeviceIds());
+        for (QCheckBox *check : m_deviceChecks) {
+            const QSignalBlocker quiet(check);
+            check->setChecked(locked.contains(check->objectName()));
+        }
+    });
     refresh();
 }
 
