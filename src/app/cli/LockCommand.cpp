@@ -88,11 +88,15 @@ int run(const QStringList &arguments)
     QEventLoop loop;
     int status = 0;
     bool announced = false;
+    bool finished = false;
     const auto finish = [&](int code) {
         status = code;
+        finished = true;
         loop.exit(code);
     };
     const auto follow = [&] {
+        if (finished)
+            return;
         const InputLockState state = lock.state();
         switch (state.kind) {
         case InputLockState::Kind::permissionRequired:
@@ -146,7 +150,7 @@ int run(const QStringList &arguments)
     else
         lock.setTrackpadLock(true);
     follow();
-    if (lock.state().kind == InputLockState::Kind::active)
+    if (!finished)
         loop.exec();
     lock.unlockAll();
     return status;
