@@ -13,6 +13,7 @@
 #include "core/shortcuts/GlobalShortcutManager.h"
 #include "platform/linux/monitor/MemoryReclaimCoordinator.h"
 #include "platform/linux/shortcuts/HotKeyBackendFactory.h"
+#include "ui/devicecontrol/InputLockOverlay.h"
 #include "ui/monitor/sidebar/MonitorSidebarController.h"
 #include "ui/shell/MainWindowPresenter.h"
 #include "ui/shortcuts/NorvShortcutRouter.h"
@@ -55,6 +56,8 @@ void AppDelegate::applicationDidFinishLaunching()
     IslandWiring::install();
     IslandWiring::connectShortcuts(GlobalShortcutManager::shared());
     // 6. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
+    // The countdown window of the input lock shows itself while a lock holds a device.
+    new InputLockOverlay(InputLockService::shared(), locale(m_config.language()));
 
     // 7. Everything above must be in place before the launch task runs.
     QTimer::singleShot(0, [this] { runLaunchTask(); });

@@ -102,7 +102,7 @@ ScreenFactory appScreenFactory()
                                    parent);
         case NorvDestination::deviceControl:
             return new DeviceControlView(
-                InputLockService::shared(), locale,
+                InputLockService::shared(), AppConfiguration::shared(), locale,
                 [] { PermissionManager().openDeviceControlSettings(); }, parent);
         case NorvDestination::diagnostics: {
             DiagnosticsView::Services services;

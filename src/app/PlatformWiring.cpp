@@ -5,7 +5,6 @@
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/SettingsEnums.h"
 #include "platform/linux/common/X11DesktopHints.h"
-#include "platform/linux/devicecontrol/EvdevCommandKeyState.h"
 #include "platform/linux/devicecontrol/EvdevEventTap.h"
 #include "platform/linux/devicecontrol/UinputPassThroughFactory.h"
 #include "platform/linux/permissions/LinuxPermissionBackend.h"
@@ -29,8 +28,7 @@ void installPlatformBackends()
 
     EvdevEventTap::Options tap;
     tap.passThrough = std::make_shared<UinputPassThroughFactory>();
-    DeviceControlPlatform::install(std::make_shared<EvdevEventTapFactory>(tap),
-                                   std::make_shared<EvdevCommandKeyState>());
+    DeviceControlPlatform::install(std::make_shared<EvdevEventTapFactory>(tap));
 
     // The monitor side panel stays on every desktop, which Qt has no window flag for.
     MonitorSidebarController::setSharedPanelPreparer([](QWidget *panel) {

@@ -8,55 +8,39 @@ namespace {
 
 std::mutex installedMutex;
 std::shared_ptr<InputEventTapFactory> installedTaps;
-std::shared_ptr<CommandKeyState> installedCommandKey;
+
+std::shared_ptr<InputEventTapFactory> installed()
+{
+    std::lock_guard lock(installedMutex);
+    return installedTaps;
+}
 
 class ForwardingTapFactory final : public InputEventTapFactory
 {
 public:
     std::unique_ptr<InputEventTap> createTap() override
     {
-        std::shared_ptr<InputEventTapFactory> taps;
-        {
-            std::lock_guard lock(installedMutex);
-            taps = installedTaps;
-        }
+        const auto taps = installed();
         return taps ? taps->createTap() : nullptr;
     }
-};
-
-class ForwardingCommandKeyState final : public CommandKeyState
-{
-public:
-    bool isCommandKeyDown() override
+    QList<InputDeviceInfo> listDevices() override
     {
-        std::shared_ptr<CommandKeyState> state;
-        {
-            std::lock_guard lock(installedMutex);
-            state = installedCommandKey;
-        }
-        return state && state->isCommandKeyDown();
+        const auto taps = installed();
+        return taps ? taps->listDevices() : QList<InputDeviceInfo>{};
     }
 };
 
 } // namespace
 
-void DeviceControlPlatform::install(std::shared_ptr<InputEventTapFactory> taps,
-                                    std::shared_ptr<CommandKeyState> commandKey)
+void DeviceControlPlatform::install(std::shared_ptr<InputEventTapFactory> taps)
 {
     std::lock_guard lock(installedMutex);
     installedTaps = std::move(taps);
-    installedCommandKey = std::move(commandKey);
 }
 
 std::shared_ptr<InputEventTapFactory> DeviceControlPlatform::tapFactory()
 {
     static const auto forwarding = std::make_shared<ForwardingTapFactory>();
-    return forwarding;
-}
-
-CommandKeyState &DeviceControlPlatform::commandKeyState()
-{
-    static ForwardingCommandKeyState forwarding;
     return forwarding;
 }
 

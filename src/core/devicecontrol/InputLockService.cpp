@@ -40,17 +40,16 @@ public:
     }
     void tapFailed(quint64 run, const QString &reasonKey) override
     {
-        std::lock_guard lock(m_mutex);
-        if (!m_service)
-            return;
-        QPointer<InputLockService> service = m_service;
-        QMetaObject::invokeMethod(
-            m_service,
-            [service, run, reasonKey] {
-                if (service)
-                    service->tapFailed(run, reasonKey);
-            },
-            Qt::QueuedConnection);
+        toService(
+            [run, reasonKey](InputLockService &service) { service.tapFailed(run, reasonKey); });
+    }
+    void tapEnded(quint64 run, InputLockEnd) override
+    {
+        toService([run](InputLockService &service) { service.tapEnded(run); });
+    }
+    void grabbedDevicesChanged(quint64 run, int count) override
+    {
+        toService([run, count](InputLockService &service) { service.tapGrabbed(run, count); });
     }
     void detach()
     {
@@ -63,23 +62,41 @@ public:
     std::atomic<quint64> installedRun{0};
 
 private:
+    // Queued, so a stalled main thread never holds up the tap thread.
+    template <typename Action> void toService(Action action)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_service)
+            return;
+        QPointer<InputLockService> service = m_service;
+        QMetaObject::invokeMethod(
+            m_service,
+            [service, action] {
+                if (service)
+                    action(*service);
+            },
+            Qt::QueuedConnection);
+    }
+
     std::mutex m_mutex;
     InputLockService *m_service;
 };
 
 InputLockService::InputLockService(PermissionBackend &permissions,
                                    std::shared_ptr<InputEventTapFactory> taps,
-                                   CommandKeyState &commandKey, TimerScheduler &scheduler,
-                                   const Clock &clock, AppConfiguration &config, QObject *parent)
+                                   TimerScheduler &scheduler, const Clock &clock,
+                                   AppConfiguration &config, QObject *parent)
     : QObject(parent)
     , m_permissions(permissions)
-    , m_commandKey(commandKey)
+    , m_taps(std::move(taps))
     , m_scheduler(scheduler)
     , m_clock(clock)
     , m_config(config)
     , m_bridge(std::make_shared<Bridge>(this))
-    , m_runner(std::move(taps))
-{}
+    , m_runner(m_taps, clock)
+{
+    m_access = {m_permissions.accessibilityGranted(), m_permissions.inputMonitoringGranted()};
+}
 
 InputLockService::~InputLockService()
 {
@@ -90,10 +107,9 @@ InputLockService::~InputLockService()
 
 InputLockService &InputLockService::shared()
 {
-    static auto *instance =
-        new InputLockService(PermissionBackend::shared(), DeviceControlPlatform::tapFactory(),
-                             DeviceControlPlatform::commandKeyState(), TimerScheduler::mainThread(),
-                             Clock::system(), AppConfiguration::shared());
+    static auto *instance = new InputLockService(
+        PermissionBackend::shared(), DeviceControlPlatform::tapFactory(),
+        TimerScheduler::mainThread(), Clock::system(), AppConfiguration::shared());
     return *instance;
 }
 
@@ -101,11 +117,12 @@ QString InputLockService::limitationNotice()
 {
     return QStringLiteral(
         "Linux has no switch that turns off only the built-in keyboard or touchpad. Norv takes "
-        "exclusive hold of every keyboard (or every mouse and touchpad) under /dev/input, "
-        "including external USB and Bluetooth devices and devices plugged in during the lock, "
-        "and passes on only the events the lock allows. Buttons that the kernel reports as "
-        "separate devices (power, lid, volume) are not locked, and neither is input that does "
-        "not come from /dev/input, such as remote desktop sessions.");
+        "exclusive hold of the chosen keyboards (or mice and touchpads) under /dev/input, by "
+        "default only the built-in ones, and passes on only the events the lock allows. A "
+        "built-in device is one that is not on USB or Bluetooth; some laptops wire their "
+        "keyboard over USB, and those have to be chosen by hand. Buttons that the kernel "
+        "reports as separate devices (power, lid, volume) are not locked, and neither is input "
+        "that does not come from /dev/input, such as remote desktop sessions.");
 }
 
 void InputLockService::setKeyboardLock(bool on)
@@ -134,13 +151,24 @@ void InputLockService::reconcile()
         unlockAll();
 }
 
+InputLockService::Access InputLockService::readAccess()
+{
+    const Access access{m_permissions.accessibilityGranted(),
+                        m_permissions.inputMonitoringGranted()};
+    if (access != m_access) {
+        m_access = access;
+        emit accessChanged();
+    }
+    return access;
+}
+
 void InputLockService::activate(InputLockMode mode)
 {
-    const bool accessibility = m_permissions.accessibilityGranted();
-    const bool inputMonitoring = m_permissions.inputMonitoringGranted();
-    if (!accessibility || !inputMonitoring) {
+    const Access access = readAccess();
+    if (!access.granted()) {
         // The switch stays on and a tap already in place stays in place.
-        setState(InputLockState::permissionRequired(!accessibility, !inputMonitoring));
+        setState(
+            InputLockState::permissionRequired(!access.accessibility, !access.inputMonitoring));
         return;
     }
     // A lock that already runs for this device is kept as it is: re-creating it on every
@@ -149,13 +177,14 @@ void InputLockService::activate(InputLockMode mode)
         return;
 
     stopTap();
-    m_currentRun = m_runner.start(mode, m_bridge);
-    const qint64 seconds = std::min(m_config.deviceAutoUnlockSeconds(), kMaxAutoUnlockSeconds);
-    scheduleAutoUnlock(seconds);
-    startEmergencyMonitor();
+    const qint64 seconds = std::min(
+        m_autoUnlockOverride.value_or(m_config.deviceAutoUnlockSeconds()), kMaxAutoUnlockSeconds);
     std::optional<QDateTime> expiresAt;
     if (seconds >= 1)
         expiresAt = m_clock.now().addSecs(seconds);
+    m_currentRun =
+        m_runner.start(InputLockTarget{mode, m_config.deviceLockDeviceIds()}, m_bridge, expiresAt);
+    scheduleAutoUnlock(seconds);
     setState(InputLockState::active(mode, expiresAt));
 }
 
@@ -163,8 +192,7 @@ void InputLockService::stopTap()
 {
     m_runner.stop();
     m_currentRun = 0;
-    m_scheduler.cancel(m_emergencyTimer);
-    m_emergencyTimer = 0;
+    setGrabbedDevices(0);
 }
 
 void InputLockService::unlockAll()
@@ -189,45 +217,19 @@ void InputLockService::scheduleAutoUnlock(qint64 seconds)
     });
 }
 
-void InputLockService::startEmergencyMonitor()
-{
-    m_scheduler.cancel(m_emergencyTimer);
-    // Samples of an earlier lock must not combine with a press during this one.
-    m_commandPressTimes.clear();
-    m_emergencyTimer = m_scheduler.scheduleRepeating(kEmergencyTick, [this] { emergencyTick(); });
-}
-
-void InputLockService::emergencyTick()
-{
-    // Polled rather than taken from delivered events: the lock swallows those.
-    if (m_commandKey.isCommandKeyDown()) {
-        const QDateTime now = m_clock.now();
-        m_commandPressTimes.append(now);
-        m_commandPressTimes.removeIf(
-            [&now](const QDateTime &sample) { return sample.msecsTo(now) >= kEmergencyMaxSpanMs; });
-    }
-    if (m_commandPressTimes.size() < 2)
-        return;
-    const qint64 span = m_commandPressTimes.first().msecsTo(m_commandPressTimes.last());
-    if (span >= kEmergencyMinSpanMs && span <= kEmergencyMaxSpanMs) {
-        unlockAll();
-        m_commandPressTimes.clear();
-    }
-}
-
 void InputLockService::refreshPermissionState()
 {
     if (m_keyboardLocked || m_trackpadLocked)
         reconcile();
+    else
+        readAccess();
 }
 
 void InputLockService::startPermissionPolling()
 {
     m_scheduler.cancel(m_permissionPollTimer);
-    m_permissionPollTimer = m_scheduler.scheduleRepeating(kPermissionPollInterval, [this] {
-        if (m_keyboardLocked || m_trackpadLocked)
-            reconcile();
-    });
+    m_permissionPollTimer = m_scheduler.scheduleRepeating(kPermissionPollInterval,
+                                                          [this] { refreshPermissionState(); });
 }
 
 void InputLockService::stopPermissionPolling()
@@ -250,6 +252,29 @@ void InputLockService::tapFailed(quint64 run, const QString &reasonKey)
     if (run == 0 || run != m_currentRun)
         return;
     markTapUnavailable(reasonKey);
+}
+
+void InputLockService::tapEnded(quint64 run)
+{
+    // The run has already let the devices go; the state catches up.
+    if (run == 0 || run != m_currentRun)
+        return;
+    unlockAll();
+}
+
+void InputLockService::tapGrabbed(quint64 run, int count)
+{
+    if (run == 0 || run != m_currentRun)
+        return;
+    setGrabbedDevices(count);
+}
+
+void InputLockService::setGrabbedDevices(int count)
+{
+    if (m_grabbedDevices == count)
+        return;
+    m_grabbedDevices = count;
+    emit grabbedDevicesChanged();
 }
 
 InputEventDecision InputLockService::handleEvent(const InputEvent &event) const

@@ -29,6 +29,7 @@ const QString monitorSidebarPinned = QStringLiteral("sidebar.monitor.pinned");
 const QString monitorSidebarDisplayMode = QStringLiteral("sidebar.monitor.displayMode");
 const QString monitorSidebarDisplayID = QStringLiteral("sidebar.monitor.displayID");
 const QString deviceAutoUnlockSeconds = QStringLiteral("device.autoUnlockSeconds");
+const QString deviceLockDeviceIds = QStringLiteral("device.lockDevices");
 const QString language = QStringLiteral("app.language");
 const QString dynamicIslandAutostart = QStringLiteral("island.autostart");
 const QString memoryReclaimEnabled = QStringLiteral("memory.reclaim.enabled");
@@ -70,6 +71,11 @@ void storeValue(PreferencesStore &store, const QString &name, qint64 value)
 void storeValue(PreferencesStore &store, const QString &name, const QString &value)
 {
     store.setString(name, value);
+}
+
+void storeValue(PreferencesStore &store, const QString &name, const QStringList &value)
+{
+    store.setStringList(name, value);
 }
 
 template <typename Enum>
@@ -127,6 +133,8 @@ AppConfiguration::AppConfiguration(PreferencesStore &store,
         displayIdFromStoredInteger(store.intValue(key::monitorSidebarDisplayID));
     m_deviceAutoUnlockSeconds =
         store.intValue(key::deviceAutoUnlockSeconds).value_or(m_deviceAutoUnlockSeconds);
+    m_deviceLockDeviceIds =
+        store.stringArrayForKey(key::deviceLockDeviceIds).value_or(QStringList());
     m_language = appLanguageFromString(storedString(store, key::language));
     m_dynamicIslandAutostart =
         store.boolValue(key::dynamicIslandAutostart).value_or(m_dynamicIslandAutostart);
@@ -264,6 +272,12 @@ void AppConfiguration::setDeviceAutoUnlockSeconds(qint64 value)
 {
     update(m_deviceAutoUnlockSeconds, value, key::deviceAutoUnlockSeconds,
            &AppConfiguration::deviceAutoUnlockSecondsChanged);
+}
+
+void AppConfiguration::setDeviceLockDeviceIds(const QStringList &value)
+{
+    update(m_deviceLockDeviceIds, value, key::deviceLockDeviceIds,
+           &AppConfiguration::deviceLockDeviceIdsChanged);
 }
 
 void AppConfiguration::setLanguage(AppLanguage value)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -124,6 +125,10 @@ public:
     /** Seconds. */
     qint64 deviceAutoUnlockSeconds() const { return m_deviceAutoUnlockSeconds; }
     void setDeviceAutoUnlockSeconds(qint64 value);
+    /** The input devices a lock takes ("device.lockDevices"), by id; empty (the default):
+     *  the built-in keyboard or touchpad only. */
+    QStringList deviceLockDeviceIds() const { return m_deviceLockDeviceIds; }
+    void setDeviceLockDeviceIds(const QStringList &value);
     AppLanguage language() const { return m_language; }
     void setLanguage(AppLanguage value);
     bool dynamicIslandAutostart() const { return m_dynamicIslandAutostart; }
@@ -197,6 +202,7 @@ signals:
     void monitorSidebarDisplayModeChanged();
     void monitorSidebarDisplayIDChanged();
     void deviceAutoUnlockSecondsChanged();
+    void deviceLockDeviceIdsChanged();
     void languageChanged();
     void dynamicIslandAutostartChanged();
     void memoryReclaimEnabledChanged();
@@ -240,6 +246,7 @@ private:
     IslandDisplayMode m_monitorSidebarDisplayMode = IslandDisplayMode::builtIn;
     std::optional<quint32> m_monitorSidebarDisplayID;
     qint64 m_deviceAutoUnlockSeconds = 300;
+    QStringList m_deviceLockDeviceIds;
     AppLanguage m_language = AppLanguage::ru;
     bool m_dynamicIslandAutostart = false;
     bool m_memoryReclaimEnabled = true;

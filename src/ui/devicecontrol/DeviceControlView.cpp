@@ -2,26 +2,32 @@
 
 #include "core/common/Clock.h"
 #include "core/common/L10n.h"
+#include "core/devicecontrol/InputEventTap.h"
 #include "core/devicecontrol/InputLockService.h"
+#include "core/settings/AppConfiguration.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace norv {
 
-namespace {} // namespace
-
-DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &locale,
-                                     std::function<void()> openSettings, QWidget *parent)
+DeviceControlView::DeviceControlView(InputLockService &service, AppConfiguration &config,
+                                     const QLocale &locale, std::function<void()> openSettings,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_service(service)
+    , m_config(config)
     , m_locale(locale)
     , m_openSettingsAction(std::move(openSettings))
 {
@@ -44,6 +50,21 @@ DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &l
     m_countdown = new QLabel(content);
     m_countdown->setObjectName(QStringLiteral("countdown"));
     column->addWidget(m_countdown);
+
+    auto *devices = ScreenParts::card(content);
+    devices->setObjectName(QStringLiteral("deviceList"));
+    auto *devicesLayout = new QVBoxLayout(devices);
+    auto *devicesTitle = new QLabel(text("device.devices.title"), devices);
+    QFont devicesFont = devicesTitle->font();
+    devicesFont.setBold(true);
+    devicesTitle->setFont(devicesFont);
+    devicesLayout->addWidget(devicesTitle);
+    devicesLayout->addWidget(ScreenParts::caption(text("device.devices.hint"), devices));
+    m_deviceRows = new QVBoxLayout;
+    devicesLayout->addLayout(m_deviceRows);
+    m_noDevices = ScreenParts::caption(text("device.devices.none"), devices);
+    devicesLayout->addWidget(m_noDevices);
+    column->addWidget(devices);
 
     m_banner = ScreenParts::card(content);
     m_banner->setObjectName(QStringLiteral("permissionBanner"));
@@ -97,7 +118,78 @@ DeviceControlView::DeviceControlView(InputLockService &service, const QLocale &l
             &DeviceControlView::refresh);
     connect(&m_service, &InputLockService::trackpadLockedChanged, this,
             &DeviceControlView::refresh);
+    connect(&m_service, &InputLockService::grabbedDevicesChanged, this,
+            &DeviceControlView::refresh);
+    connect(&m_service, &InputLockService::accessChanged, this, &DeviceControlView::refresh);
+    // Only the ticks follow a changed choice: the box being clicked must outlive its signal.
+    connect(&m_config, &AppConfiguration::deviceLockDeviceIdsChanged, this, [this] {
+        const QStringList locked = lockedDeviceIds(m_devices, m_config.deviceLockDeviceIds());
+        for (QCheckBox *check : m_deviceChecks) {
+            const QSignalBlocker quiet(check);
+            check->setChecked(locked.contains(check->objectName()));
+        }
+    });
     refresh();
+}
+
+QList<QCheckBox *> DeviceControlView::deviceChecks() const
+{
+    return m_deviceChecks;
+}
+
+void DeviceControlView::reloadDevices()
+{
+    std::shared_ptr<InputEventTapFactory> factory = m_service.devices();
+    if (!factory) {
+        showDevices({});
+        return;
+    }
+    const QPointer<DeviceControlView> self(this);
+    // Opening every device node may take a moment; the screen does not wait for it.
+    QtConcurrent::run([factory] {
+        return factory->listDevices();
+    }).then(this, [self](const QList<InputDeviceInfo> &devices) {
+        if (self)
+            self->showDevices(devices);
+    });
+}
+
+void DeviceControlView::showDevices(const QList<InputDeviceInfo> &devices)
+{
+    m_devices = sortedForDisplay(devices);
+    for (QCheckBox *check : m_deviceChecks)
+        delete check;
+    m_deviceChecks.clear();
+    const QStringList locked = lockedDeviceIds(m_devices, m_config.deviceLockDeviceIds());
+    for (const InputDeviceInfo &device : m_devices) {
+        QStringList parts{device.name};
+        if (device.keyboard)
+            parts << text("device.devices.keyboard");
+        if (device.pointing)
+            parts << text("device.devices.pointing");
+        if (device.builtIn)
+            parts << text("device.devices.builtIn");
+        // QCheckBox shows its text as plain text, which device names must stay.
+        auto *check = new QCheckBox(parts.join(QStringLiteral(" · ")), m_noDevices->parentWidget());
+        check->setObjectName(device.id);
+        check->setChecked(locked.contains(device.id));
+        connect(check, &QCheckBox::toggled, this, &DeviceControlView::storeDeviceChoice);
+        m_deviceRows->addWidget(check);
+        m_deviceChecks << check;
+    }
+    m_noDevices->setVisible(m_devices.isEmpty());
+    emit devicesListed();
+}
+
+void DeviceControlView::storeDeviceChoice()
+{
+    QStringList ids;
+    for (QCheckBox *check : m_deviceChecks) {
+        if (check->isChecked())
+            ids << check->objectName();
+    }
+    // Nothing ticked falls back to the built-in devices, which the list then shows ticked.
+    m_config.setDeviceLockDeviceIds(ids);
 }
 
 DeviceControlView::~DeviceControlView() = default;
@@ -214,11 +306,16 @@ QStringList DeviceControlView::bannerLines() const
 
 void DeviceControlView::refresh()
 {
+    const InputLockState state = m_service.state();
     for (const InputLockMode mode : {InputLockMode::keyboard, InputLockMode::trackpad}) {
         const bool keyboard = mode == InputLockMode::keyboard;
         const bool locked = keyboard ? m_service.keyboardLocked() : m_service.trackpadLocked();
         Card &card = keyboard ? m_keyboard : m_trackpad;
-        card.status->setText(text(locked ? "status.active" : "status.inactive"));
+        const bool starting = locked && state.kind == InputLockState::Kind::active;
+        const bool inForce = starting && m_service.grabbedDevices() > 0;
+        card.status->setText(text(inForce    ? "status.active"
+                                  : starting ? "device.status.waitingForKeys"
+                                             : "status.inactive"));
         card.button->setText(
             locked ? text("device.unlock")
                    : text(keyboard ? "device.keyboard.lock" : "device.trackpad.lock"));
@@ -229,11 +326,19 @@ void DeviceControlView::refresh()
         card.button->setPalette(palette);
     }
 
-    const InputLockState state = m_service.state();
-    const bool needsPermission = state.kind == InputLockState::Kind::permissionRequired;
-    m_banner->setVisible(needsPermission);
-    m_needAccessibility->setVisible(needsPermission && state.missingAccessibility);
-    m_needInputMonitoring->setVisible(needsPermission && state.missingInputMonitoring);
+    // A lock that asked shows what it found missing; otherwise the last reading of the access,
+    // so that the user learns about it before trying.
+    bool missingAccessibility = !m_service.access().accessibility;
+    bool missingInputMonitoring = !m_service.access().inputMonitoring;
+    if (state.kind == InputLockState::Kind::permissionRequired) {
+        missingAccessibility = state.missingAccessibility;
+        missingInputMonitoring = state.missingInputMonitoring;
+    } else if (state.kind == InputLockState::Kind::active) {
+        missingAccessibility = missingInputMonitoring = false;
+    }
+    m_banner->setVisible(missingAccessibility || missingInputMonitoring);
+    m_needAccessibility->setVisible(missingAccessibility);
+    m_needInputMonitoring->setVisible(missingInputMonitoring);
 
     const bool failed = state.kind == InputLockState::Kind::unavailable;
     m_failure->setText(failed ? L10n::tr(state.reason, m_locale) : QString());
@@ -282,6 +387,7 @@ void DeviceControlView::showEvent(QShowEvent *event)
     m_service.startPermissionPolling();
     m_service.refreshPermissionState();
     updateCountdown();
+    reloadDevices();
 }
 
 void DeviceControlView::hideEvent(QHideEvent *event)

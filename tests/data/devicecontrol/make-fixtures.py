@@ -23,7 +23,15 @@ def text(value, size=255):
     return (data + bytes(size - len(data))).hex().upper()
 
 
-def device(name, node, minor, keys, rel=(), held=(), phys="usb-0000:00:14.0-2/input0"):
+BUS_USB, BUS_I8042 = 0x03, 0x11
+
+
+def input_id(bus, vendor, product, version):
+    return "".join("%02X%02X" % (v & 0xFF, v >> 8) for v in (bus, vendor, product, version))
+
+
+def device(name, node, minor, keys, rel=(), held=(), phys="usb-0000:00:14.0-2/input0",
+           ident=(BUS_USB, 0x046D, 0xC412, 0x1101)):
     types = [EV_SYN, EV_KEY, EV_MSC] + ([EV_REL] if rel else [])
     is_keyboard = 30 in keys
     if is_keyboard:
@@ -34,7 +42,7 @@ def device(name, node, minor, keys, rel=(), held=(), phys="usb-0000:00:14.0-2/in
     }
     lines = [
         "EVIOCGVERSION 0 01000100",
-        "EVIOCGID 0 03006D0412C40111",
+        "EVIOCGID 0 " + input_id(*ident),
         "EVIOCGNAME(0) %d %s" % (len(name) + 1, text(name)),
         "EVIOCGPHYS(0) %d %s" % (len(phys) + 1, text(phys)),
         "EVIOCGUNIQ(0) 1 " + text(""),
@@ -53,7 +61,11 @@ def device(name, node, minor, keys, rel=(), held=(), phys="usb-0000:00:14.0-2/in
         out.write("\n".join(lines) + "\n")
     kind = "E: ID_INPUT_KEYBOARD=1\n" if is_keyboard else ""
     kind += "E: ID_INPUT_MOUSE=1\n" if rel else ""
-    sysfs = "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.%d/input/input%d" % (minor - 64, minor)
+    if ident[0] == BUS_I8042:
+        sysfs = "/devices/platform/i8042/serio%d/input/input%d" % (0 if is_keyboard else 1, minor)
+    else:
+        sysfs = "/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.%d/input/input%d" % (minor - 64,
+                                                                                    minor)
     with open(node + ".umockdev", "w") as out:
         out.write(
             "P: %s/%s\nN: input/%s\nE: DEVNAME=/dev/input/%s\nE: ID_INPUT=1\n%s"
@@ -70,8 +82,11 @@ device("Logitech USB Receiver", "event3", 67, letters_and_more + [BTN_LEFT, BTN_
 # A plain mouse: only the trackpad lock takes it.
 device("PixArt USB Optical Mouse", "event4", 68, [BTN_LEFT, BTN_RIGHT, BTN_MIDDLE],
        rel=(REL_X, REL_Y, REL_WHEEL))
-# A keyboard whose left Super key is held when it is opened.
+# A built-in keyboard whose left Super key is held when it is opened.
 device("AT Translated Set 2 keyboard", "event5", 69, letters_and_more, held=(KEY_LEFTMETA,),
-       phys="isa0060/serio0/input0")
+       phys="isa0060/serio0/input0", ident=(BUS_I8042, 0x0001, 0x0001, 0xAB41))
 # A power button: a key device, but no keyboard.
 device("Power Button", "event6", 70, [116], phys="LNXPWRBN/button/input0")
+# A built-in pointing stick behind the keyboard controller.
+device("TPPS/2 Elan TrackPoint", "event7", 71, [BTN_LEFT, BTN_RIGHT, BTN_MIDDLE],
+       rel=(REL_X, REL_Y), phys="isa0060/serio1/input0", ident=(BUS_I8042, 0x0002, 0x000A, 0x0063))

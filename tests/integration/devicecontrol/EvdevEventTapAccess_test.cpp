@@ -35,11 +35,11 @@ bool closeNode(const char *node)
 }
 
 // The receiver (event3) comes first and cannot be read, as a power button or lid switch left
-// closed by the udev rule would be: the lock still takes the mouse after it.
+// closed by the udev rule would be: the lock still takes the built-in TrackPoint after it.
 TEST(EvdevEventTap, AClosedNodeIsSkippedAndTheDevicesAfterItAreLocked)
 {
     if (!devicetest::runningUnderUmockdev())
-        return devicetest::rerunUnderUmockdev({"event3", "event4"});
+        return devicetest::rerunUnderUmockdev({"event3", "event7"});
     ASSERT_TRUE(closeNode("event3"));
     ASSERT_NE(::access("/dev/input/event3", R_OK), 0) << "the node is still readable";
 
@@ -48,15 +48,18 @@ TEST(EvdevEventTap, AClosedNodeIsSkippedAndTheDevicesAfterItAreLocked)
     options.passThrough = std::make_shared<devicetest::RecordingPassThroughFactory>(frames);
     EvdevEventTap tap(options);
     QString error;
-    ASSERT_TRUE(tap.open(InputLockMode::trackpad, &error)) << qPrintable(error);
-    EXPECT_EQ(tap.devicePaths(), QStringList{QStringLiteral("/dev/input/event4")});
+    ASSERT_TRUE(tap.open(InputLockTarget{InputLockMode::trackpad, {}}, &error))
+        << qPrintable(error);
+    EXPECT_EQ(tap.devicePaths(), QStringList{QStringLiteral("/dev/input/event7")});
     tap.close();
 
     // With every device of the mode closed, the lock fails and says why.
-    ASSERT_TRUE(closeNode("event4"));
+    ASSERT_TRUE(closeNode("event7"));
     EvdevEventTap none(options);
-    EXPECT_FALSE(none.open(InputLockMode::trackpad, &error));
+    EXPECT_FALSE(none.open(InputLockTarget{InputLockMode::trackpad, {}}, &error));
     EXPECT_TRUE(error.contains(QLatin1String("no readable"))) << qPrintable(error);
+    // Unreadable nodes are a matter of access, not of the choice of devices.
+    EXPECT_TRUE(none.failureKey().isEmpty());
 }
 
 } // namespace

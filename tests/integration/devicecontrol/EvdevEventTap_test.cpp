@@ -1,4 +1,5 @@
 #include "integration/devicecontrol/EvdevTestSupport.h"
+#include "support/ManualTime.h"
 
 #include "core/devicecontrol/InputEventSink.h"
 #include "core/devicecontrol/InputLockEventTapRunner.h"
@@ -10,6 +11,8 @@
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <condition_variable>
+#include <optional>
 #include <thread>
 
 namespace norv {
@@ -19,7 +22,8 @@ using namespace std::chrono_literals;
 using devicetest::RecordedFrames;
 using devicetest::RecordingPassThroughFactory;
 
-/** Decides like the service with one switch on, and records what the runner said. */
+/** Decides like the service with one switch on, and records what the runner said. Tests wait
+ *  on it with waitUntil(), which runs no events. */
 class LockSink : public InputEventSink
 {
 public:
@@ -41,15 +45,98 @@ public:
     {
         std::lock_guard lock(mutex);
         failures << reasonKey;
+        changed.notify_all();
+    }
+    void grabbedDevicesChanged(quint64, int count) override
+    {
+        std::lock_guard lock(mutex);
+        grabbed = count;
+        changed.notify_all();
+    }
+    void tapEnded(quint64, InputLockEnd why) override
+    {
+        std::lock_guard lock(mutex);
+        ended = why;
+        changed.notify_all();
+    }
+    template <typename Pred> bool waitUntil(Pred done)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 10s, done);
     }
 
     std::atomic<quint64> installed{0};
     std::mutex mutex;
+    std::condition_variable changed;
     QStringList failures;
+    int grabbed = 0;
+    std::optional<InputLockEnd> ended;
 
 private:
     InputLockMode m_mode;
 };
+
+/** The evdev tap with every look at Super counted, so a test knows that the run has sampled
+ *  the key before it moves the clock on. */
+class CountingTapFactory : public InputEventTapFactory
+{
+public:
+    explicit CountingTapFactory(std::shared_ptr<InputEventTapFactory> inner)
+        : m_inner(std::move(inner))
+    {}
+    std::unique_ptr<InputEventTap> createTap() override
+    {
+        return std::make_unique<Tap>(m_inner->createTap(), *this);
+    }
+    bool waitForTicks(int ticks)
+    {
+        std::unique_lock lock(m_mutex);
+        const int target = m_ticks + ticks;
+        return m_changed.wait_for(lock, 10s, [&] { return m_ticks >= target; });
+    }
+
+private:
+    class Tap : public InputEventTap
+    {
+    public:
+        Tap(std::unique_ptr<InputEventTap> inner, CountingTapFactory &owner)
+            : m_inner(std::move(inner))
+            , m_owner(owner)
+        {}
+        bool open(const InputLockTarget &target, QString *error) override
+        {
+            return m_inner->open(target, error);
+        }
+        bool pump(std::chrono::milliseconds slice, InputEventSink &sink, QString *error) override
+        {
+            return m_inner->pump(slice, sink, error);
+        }
+        void close() override { m_inner->close(); }
+        int grabbedDevices() const override { return m_inner->grabbedDevices(); }
+        bool waitingForRelease() const override { return m_inner->waitingForRelease(); }
+        bool isCommandKeyDown() override
+        {
+            const bool down = m_inner->isCommandKeyDown();
+            std::lock_guard lock(m_owner.m_mutex);
+            ++m_owner.m_ticks;
+            m_owner.m_changed.notify_all();
+            return down;
+        }
+        QString failureKey() const override { return m_inner->failureKey(); }
+
+    private:
+        std::unique_ptr<InputEventTap> m_inner;
+        CountingTapFactory &m_owner;
+    };
+
+    std::shared_ptr<InputEventTapFactory> m_inner;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_ticks = 0;
+};
+
+const QString kReceiver = QStringLiteral("0003:046d:c412:Logitech USB Receiver");
+const QString kMouse = QStringLiteral("0003:046d:c412:PixArt USB Optical Mouse");
 
 struct TapRig
 {
@@ -80,33 +167,64 @@ QStringList names(const QStringList &paths)
     return result;
 }
 
-TEST(EvdevEventTap, EachLockTakesTheDevicesOfItsKind)
+TEST(EvdevEventTap, EachLockTakesTheBuiltInDevicesOfItsKindOrTheChosenOnes)
 {
     if (!devicetest::runningUnderUmockdev())
-        return devicetest::rerunUnderUmockdev({"event3", "event4", "event6"});
+        return devicetest::rerunUnderUmockdev({"event3", "event4", "event5", "event6", "event7"});
     struct Case
     {
-        InputLockMode mode;
+        const char *what;
+        InputLockTarget target;
         QStringList devices;
+        QStringList grabbed; // event5 has Super held, so it waits
     };
     const Case cases[] = {
-        {InputLockMode::keyboard, {"event3"}},
-        {InputLockMode::trackpad, {"event3", "event4"}},
+        {"built-in keyboard", {InputLockMode::keyboard, {}}, {"event5"}, {}},
+        {"built-in pointing stick", {InputLockMode::trackpad, {}}, {"event7"}, {"event7"}},
+        {"chosen receiver as keyboard",
+         {InputLockMode::keyboard, {kReceiver}},
+         {"event3"},
+         {"event3"}},
+        {"chosen receiver and mouse",
+         {InputLockMode::trackpad, {kReceiver, kMouse}},
+         {"event3", "event4"},
+         {"event3", "event4"}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(qPrintable(toString(c.mode)));
+        SCOPED_TRACE(c.what);
         TapRig rig;
         EvdevEventTap tap(rig.options());
         QString error;
-        ASSERT_TRUE(tap.open(c.mode, &error)) << qPrintable(error);
+        ASSERT_TRUE(tap.open(c.target, &error)) << qPrintable(error);
         EXPECT_EQ(names(tap.devicePaths()), c.devices);
-        LockSink sink(c.mode);
+        LockSink sink(c.target.mode);
         pumpFor(tap, sink, 50ms);
-        EXPECT_EQ(names(tap.grabbedPaths()), c.devices);
+        EXPECT_EQ(names(tap.grabbedPaths()), c.grabbed);
+        EXPECT_EQ(tap.grabbedDevices(), int(c.grabbed.size()));
+        EXPECT_EQ(tap.waitingForRelease(), c.grabbed.size() < c.devices.size());
         tap.close();
         EXPECT_TRUE(tap.devicePaths().isEmpty());
         EXPECT_EQ(rig.frames->live, 0);
     }
+}
+
+TEST(EvdevEventTap, DeviceListHasKeyboardsAndPointersWithTheBuiltInOnesMarked)
+{
+    if (!devicetest::runningUnderUmockdev())
+        return devicetest::rerunUnderUmockdev({"event3", "event4", "event5", "event6", "event7"});
+    TapRig rig;
+    EvdevEventTapFactory factory(rig.options());
+    QStringList listed;
+    for (const InputDeviceInfo &device : sortedForDisplay(factory.listDevices()))
+        listed << QStringLiteral("%1 %2%3%4")
+                      .arg(device.id, device.builtIn ? "built-in" : "external",
+                           device.keyboard ? " keyboard" : "", device.pointing ? " pointing" : "");
+    EXPECT_EQ(listed, (QStringList{
+                          "0011:0001:0001:AT Translated Set 2 keyboard built-in keyboard",
+                          "0011:0002:000a:TPPS/2 Elan TrackPoint built-in pointing",
+                          kReceiver + " external keyboard pointing",
+                          kMouse + " external pointing",
+                      }));
 }
 
 void expectFramesOfTheReceiver(InputLockMode mode, const std::vector<std::string> &expected)
@@ -114,7 +232,7 @@ void expectFramesOfTheReceiver(InputLockMode mode, const std::vector<std::string
     TapRig rig;
     EvdevEventTap tap(rig.options());
     QString error;
-    ASSERT_TRUE(tap.open(mode, &error)) << qPrintable(error);
+    ASSERT_TRUE(tap.open(InputLockTarget{mode, {kReceiver}}, &error)) << qPrintable(error);
     LockSink sink(mode);
     // Until the expected frames are in, then a little longer for any that should not be.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -152,7 +270,11 @@ TEST(EvdevEventTap, GrabWaitsUntilNoKeyOfTheDeviceIsHeld)
     TapRig rig;
     EvdevEventTap tap(rig.options());
     QString error;
-    ASSERT_TRUE(tap.open(InputLockMode::keyboard, &error)) << qPrintable(error);
+    ASSERT_TRUE(tap.open(
+        InputLockTarget{InputLockMode::keyboard,
+                        {kReceiver, QStringLiteral("0011:0001:0001:AT Translated Set 2 keyboard")}},
+        &error))
+        << qPrintable(error);
     LockSink sink(InputLockMode::keyboard);
     pumpFor(tap, sink, 300ms);
     EXPECT_EQ(names(tap.devicePaths()), (QStringList{"event3", "event5"}));
@@ -166,19 +288,30 @@ TEST(EvdevEventTap, SetUpFailuresEndTheLock)
     struct Case
     {
         const char *what;
-        InputLockMode mode;
+        InputLockTarget target;
         bool twinFails;
+        QString failureKey;
     };
-    for (const Case c :
-         {Case{"no keyboard, only a power button and a mouse", InputLockMode::keyboard, false},
-          Case{"no twin", InputLockMode::trackpad, true}}) {
+    const Case cases[] = {
+        {"no keyboard, only a power button and a mouse",
+         {InputLockMode::keyboard, {kMouse}},
+         false,
+         QStringLiteral("device.noDevice")},
+        {"no built-in pointing device",
+         {InputLockMode::trackpad, {}},
+         false,
+         QStringLiteral("device.noDevice")},
+        {"no twin", {InputLockMode::trackpad, {kMouse}}, true, QString()},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TapRig rig;
         rig.twins->failCreate = c.twinFails;
         EvdevEventTap tap(rig.options());
         QString error;
-        EXPECT_FALSE(tap.open(c.mode, &error));
+        EXPECT_FALSE(tap.open(c.target, &error));
         EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(tap.failureKey(), c.failureKey);
         tap.close();
     }
 }
@@ -191,7 +324,8 @@ TEST(EvdevEventTap, EveryDescriptorOpenedIsCloseOnExec)
     TapRig rig;
     EvdevEventTap tap(rig.options());
     QString error;
-    ASSERT_TRUE(tap.open(InputLockMode::trackpad, &error)) << qPrintable(error);
+    ASSERT_TRUE(tap.open(InputLockTarget{InputLockMode::trackpad, {kReceiver, kMouse}}, &error))
+        << qPrintable(error);
     EvdevCommandKeyState commandKey;
     commandKey.isCommandKeyDown();
     ASSERT_GT(commandKey.openKeyboards(), 0);
@@ -230,10 +364,12 @@ TEST(EvdevTapRunner, QuickRestartsLeaveOneRunAndStopEndsItWithinASlice)
         return devicetest::rerunUnderUmockdev({"event3", "event4"});
     TapRig rig;
     auto sink = std::make_shared<LockSink>(InputLockMode::trackpad);
-    InputLockEventTapRunner runner(std::make_shared<EvdevEventTapFactory>(rig.options()));
-    runner.start(InputLockMode::trackpad, sink);
-    runner.start(InputLockMode::trackpad, sink);
-    const quint64 last = runner.start(InputLockMode::trackpad, sink);
+    test::ManualClock clock;
+    InputLockEventTapRunner runner(std::make_shared<EvdevEventTapFactory>(rig.options()), clock);
+    const InputLockTarget both{InputLockMode::trackpad, {kReceiver, kMouse}};
+    runner.start(both, sink);
+    runner.start(both, sink);
+    const quint64 last = runner.start(both, sink);
     ASSERT_TRUE(test::processEventsUntil(
         [&] { return sink->installed == last && runner.liveRuns() == 1; }));
     std::this_thread::sleep_for(InputLockEventTapRunner::kSlice + 100ms);
@@ -257,7 +393,8 @@ TEST(EvdevTapRunner, ReleasedSinkOpensNoDevice)
     if (!devicetest::runningUnderUmockdev())
         return devicetest::rerunUnderUmockdev({"event3"});
     TapRig rig;
-    InputLockEventTapRunner runner(std::make_shared<EvdevEventTapFactory>(rig.options()));
+    test::ManualClock clock;
+    InputLockEventTapRunner runner(std::make_shared<EvdevEventTapFactory>(rig.options()), clock);
     const std::set<int> before = devicetest::openDescriptors();
     auto sink = std::make_shared<LockSink>(InputLockMode::keyboard);
     std::weak_ptr<LockSink> gone = sink;
@@ -265,6 +402,76 @@ TEST(EvdevTapRunner, ReleasedSinkOpensNoDevice)
     runner.start(InputLockMode::keyboard, gone);
     ASSERT_TRUE(runner.waitUntilIdle(2s));
     EXPECT_EQ(rig.frames->created, 0);
+}
+
+// The main thread plays no part here: the run alone must let the devices go. Time moves only on
+// the clock that the run reads, after the run has looked at Super at least once.
+TEST(EvdevTapRunner, DeadlineAndHeldSuperLetEveryGrabGoWithoutTheMainThread)
+{
+    if (!devicetest::runningUnderUmockdev())
+        return devicetest::rerunUnderUmockdev({"event4", "event5", "event7"});
+    struct Case
+    {
+        const char *what;
+        std::optional<qint64> deadlineSeconds;
+        std::chrono::milliseconds advance;
+        InputLockEnd expected;
+    };
+    // event5, the built-in keyboard, has Super held throughout.
+    const Case cases[] = {
+        {"deadline", 30, 30s, InputLockEnd::deadline},
+        {"Super held 2.9 s", std::nullopt, 2900ms, InputLockEnd::emergencyGesture},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TapRig rig;
+        test::ManualClock clock;
+        auto taps = std::make_shared<CountingTapFactory>(
+            std::make_shared<EvdevEventTapFactory>(rig.options()));
+        auto sink = std::make_shared<LockSink>(InputLockMode::trackpad);
+        InputLockEventTapRunner runner(taps, clock);
+        std::optional<QDateTime> deadline;
+        if (c.deadlineSeconds)
+            deadline = clock.now().addSecs(*c.deadlineSeconds);
+        runner.start(InputLockTarget{InputLockMode::trackpad, {}}, sink, deadline);
+        ASSERT_TRUE(sink->waitUntil([&] { return sink->grabbed == 1; }));
+        EXPECT_EQ(rig.frames->live, 1) << "only the built-in pointing stick, not the USB mouse";
+        ASSERT_TRUE(taps->waitForTicks(1));
+        clock.advance(c.advance);
+        ASSERT_TRUE(sink->waitUntil([&] { return sink->ended.has_value(); }));
+        EXPECT_EQ(sink->ended, c.expected);
+        EXPECT_EQ(sink->grabbed, 0);
+        EXPECT_EQ(sink->installed, 0u);
+        EXPECT_EQ(rig.frames->live, 0) << "the twin outlived the lock";
+        EXPECT_TRUE(sink->failures.isEmpty());
+        EXPECT_TRUE(runner.waitUntilIdle(2s));
+    }
+}
+
+TEST(EvdevTapRunner, KeyHeldFiveSecondsAfterLockingFailsTheLock)
+{
+    if (!devicetest::runningUnderUmockdev())
+        return devicetest::rerunUnderUmockdev({"event5"});
+    TapRig rig;
+    test::ManualClock clock;
+    auto taps =
+        std::make_shared<CountingTapFactory>(std::make_shared<EvdevEventTapFactory>(rig.options()));
+    auto sink = std::make_shared<LockSink>(InputLockMode::keyboard);
+    InputLockEventTapRunner runner(taps, clock);
+    runner.start(InputLockTarget{InputLockMode::keyboard, {}}, sink);
+    ASSERT_TRUE(taps->waitForTicks(1));
+    clock.advance(4900ms);
+    ASSERT_TRUE(taps->waitForTicks(2));
+    {
+        std::lock_guard lock(sink->mutex);
+        EXPECT_TRUE(sink->failures.isEmpty()) << "gave up before five seconds";
+        EXPECT_EQ(sink->grabbed, 0) << "grabbed with Super held";
+    }
+    clock.advance(100ms);
+    ASSERT_TRUE(sink->waitUntil([&] { return !sink->failures.isEmpty(); }));
+    EXPECT_EQ(sink->failures, QStringList{QStringLiteral("device.keysHeld")});
+    EXPECT_TRUE(runner.waitUntilIdle(2s));
+    EXPECT_EQ(rig.frames->live, 0);
 }
 
 TEST(UinputPassThrough, CreatesATwinWhereUinputIsWritable)

@@ -3,10 +3,13 @@
 #include "core/common/L10n.h"
 #include "support/TestSupport.h"
 #include "ui/devicecontrol/DeviceControlView.h"
+#include "ui/devicecontrol/InputLockOverlay.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace norv {
@@ -27,7 +30,7 @@ class DeviceControlViewTest : public ::testing::Test
 protected:
     DeviceControlViewTest()
     {
-        view = std::make_unique<DeviceControlView>(*rig.service, kEnglish,
+        view = std::make_unique<DeviceControlView>(*rig.service, *rig.config, kEnglish,
                                                    [this] { ++settingsOpened; });
         view->resize(900, 800);
         view->show();
@@ -76,7 +79,9 @@ TEST_F(DeviceControlViewTest, ConfirmLocksAndUnlockNeedsNoConfirmation)
     answer("confirm");
     EXPECT_TRUE(rig.service->keyboardLocked());
     EXPECT_EQ(rig.service->state().kind, Kind::active);
-    EXPECT_EQ(view->cardStatus(InputLockMode::keyboard)->text(), text("status.active"));
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return view->cardStatus(InputLockMode::keyboard)->text() == text("status.active");
+    }));
     EXPECT_EQ(view->cardStatus(InputLockMode::trackpad)->text(), text("status.inactive"));
     EXPECT_EQ(view->cardButton(InputLockMode::keyboard)->text(), text("device.unlock"));
 
@@ -158,6 +163,110 @@ TEST_F(DeviceControlViewTest, CountdownShowsTheTimeLeftAndTicksDown)
     rig.scheduler.advance(298s);
     EXPECT_EQ(rig.service->state(), InputLockState::idle());
     EXPECT_TRUE(view->countdownLabel()->isHidden());
+}
+
+// A lock waiting for a held key holds nothing yet, and must not look like it does.
+TEST_F(DeviceControlViewTest, ActiveOnlyWhileADeviceIsGrabbed)
+{
+    rig.taps->keysHeld = true;
+    view->cardButton(InputLockMode::trackpad)->click();
+    answer("confirm");
+    ASSERT_TRUE(rig.taps->waitForTicks(2, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->cardStatus(InputLockMode::trackpad)->text(),
+              text("device.status.waitingForKeys"));
+    EXPECT_EQ(view->cardButton(InputLockMode::trackpad)->text(), text("device.unlock"));
+
+    rig.taps->keysHeld = false;
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return view->cardStatus(InputLockMode::trackpad)->text() == text("status.active");
+    }));
+    view->cardButton(InputLockMode::trackpad)->click();
+    EXPECT_EQ(view->cardStatus(InputLockMode::trackpad)->text(), text("status.inactive"));
+}
+
+TEST_F(DeviceControlViewTest, MissingAccessShowsTheBannerBeforeAnyLockIsTried)
+{
+    rig.permissions.accessibility = false;
+    view->hide();
+    view->show();
+    EXPECT_EQ(rig.service->state(), InputLockState::idle());
+    EXPECT_EQ(view->bannerLines(),
+              (QStringList{text("device.permission.banner"),
+                           QStringLiteral("• ") + text("device.permission.needAccessibility"),
+                           text("device.permission.restartHint")}));
+
+    // Granted while the screen is open: the next poll takes the banner away.
+    rig.permissions.accessibility = true;
+    rig.scheduler.advance(InputLockService::kPermissionPollInterval);
+    EXPECT_TRUE(view->bannerLines().isEmpty());
+}
+
+TEST_F(DeviceControlViewTest, DeviceListPutsBuiltInFirstAndStoresTheChoice)
+{
+    const InputDeviceInfo mouse{QStringLiteral("0003:046d:c077:USB Mouse"),
+                                QStringLiteral("USB Mouse"), false, true, false};
+    const InputDeviceInfo touchpad{QStringLiteral("0018:06cb:cd8b:Synaptics Touchpad"),
+                                   QStringLiteral("Synaptics Touchpad"), false, true, true};
+    const InputDeviceInfo keyboard{QStringLiteral("0011:0001:0001:AT keyboard"),
+                                   QStringLiteral("AT keyboard"), true, false, true};
+    {
+        std::lock_guard lock(rig.taps->mutex);
+        rig.taps->devices = {mouse, touchpad, keyboard};
+    }
+    QSignalSpy listed(view.get(), &DeviceControlView::devicesListed);
+    view->reloadDevices();
+    ASSERT_TRUE(test::processEventsUntil([&] { return listed.count() > 0; }));
+
+    const QString dot = QStringLiteral(" · ");
+    QStringList rows;
+    for (const QCheckBox *check : view->deviceChecks())
+        rows << (check->isChecked() ? "[x] " : "[ ] ") + check->text();
+    EXPECT_EQ(rows, (QStringList{
+                        "[x] AT keyboard" + dot + text("device.devices.keyboard") + dot +
+                            text("device.devices.builtIn"),
+                        "[x] Synaptics Touchpad" + dot + text("device.devices.pointing") + dot +
+                            text("device.devices.builtIn"),
+                        "[ ] USB Mouse" + dot + text("device.devices.pointing"),
+                    }));
+    EXPECT_TRUE(rig.config->deviceLockDeviceIds().isEmpty()) << "the default is not a choice";
+
+    view->deviceChecks().at(2)->click();
+    EXPECT_EQ(rig.config->deviceLockDeviceIds(), (QStringList{keyboard.id, touchpad.id, mouse.id}));
+    view->deviceChecks().at(0)->click();
+    EXPECT_EQ(rig.config->deviceLockDeviceIds(), (QStringList{touchpad.id, mouse.id}));
+
+    view->cardButton(InputLockMode::trackpad)->click();
+    answer("confirm");
+    ASSERT_TRUE(rig.taps->waitUntil([](const auto &c) { return c.openNow == 1; }, 5s));
+    EXPECT_EQ(rig.taps->counters().lastTarget,
+              (InputLockTarget{InputLockMode::trackpad, {touchpad.id, mouse.id}}));
+}
+
+TEST_F(DeviceControlViewTest, OverlayShowsTheCountdownOnlyWhileADeviceIsHeld)
+{
+    rig.config->setDeviceAutoUnlockSeconds(90);
+    InputLockOverlay overlay(*rig.service, kEnglish);
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    rig.taps->keysHeld = true;
+    rig.service->setKeyboardLock(true);
+    ASSERT_TRUE(rig.taps->waitForTicks(2, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(overlay.isVisible()) << "shown while nothing was held";
+
+    rig.taps->keysHeld = false;
+    ASSERT_TRUE(test::processEventsUntil([&] { return overlay.isVisible(); }));
+    EXPECT_EQ(overlay.titleLabel()->text(), text("device.overlay.keyboard"));
+    EXPECT_EQ(overlay.countdownLabel()->text(), QStringLiteral("1:30"));
+    EXPECT_EQ(overlay.hintLabel()->text(), text("device.overlay.hint"));
+    rig.clock.advance(31s);
+    overlay.refresh();
+    EXPECT_EQ(overlay.countdownLabel()->text(), QStringLiteral("0:59"));
+
+    rig.service->unlockAll();
+    EXPECT_FALSE(overlay.isVisible());
 }
 
 TEST(DeviceControlViewFormat, RemainingTime)

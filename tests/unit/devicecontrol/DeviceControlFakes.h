@@ -38,18 +38,12 @@ public:
     QStringList actions;
 };
 
-/** Command held or not, set by the test. */
-class FakeCommandKey : public CommandKeyState
-{
-public:
-    bool isCommandKeyDown() override { return down ? down() : false; }
-    std::function<bool()> down;
-};
-
 /**
  * Taps that take hold of nothing: they count how many exist and how many are open at once, can
  * be told to fail, and pass injected events to the sink. pump() waits the whole slice, as a poll
- * on quiet devices does.
+ * on quiet devices does. An open tap holds one device unless `keysHeld` is set; Super reads as
+ * `commandDown`. Every look at Super counts as one tick of the run; tests wait on the counters
+ * with waitUntil(), which does not run the main thread's events.
  */
 class FakeTapFactory : public InputEventTapFactory,
                        public std::enable_shared_from_this<FakeTapFactory>
@@ -62,9 +56,33 @@ public:
         int openNow = 0;
         int maxOpenAtOnce = 0;
         int closed = 0;
+        int ticks = 0;
+        InputLockTarget lastTarget;
     };
 
     std::unique_ptr<InputEventTap> createTap() override;
+    QList<InputDeviceInfo> listDevices() override
+    {
+        std::lock_guard lock(mutex);
+        return devices;
+    }
+
+    /** Waits, without running events, until `done` holds under the mutex; false on timeout. */
+    template <typename Pred> bool waitUntil(Pred done, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return done(m_counters); });
+    }
+    /** Waits until the running tap has looked at Super `ticks` more times. */
+    bool waitForTicks(int ticks, std::chrono::milliseconds timeout)
+    {
+        int target = 0;
+        {
+            std::lock_guard lock(mutex);
+            target = m_counters.ticks + ticks;
+        }
+        return waitUntil([target](const Counters &c) { return c.ticks >= target; }, timeout);
+    }
 
     Counters counters() const
     {
@@ -93,6 +111,9 @@ public:
     std::atomic<bool> failOpen{false};
     std::atomic<bool> failPump{false};
     std::atomic<bool> openWaitsForGate{false};
+    std::atomic<bool> keysHeld{false};
+    std::atomic<bool> commandDown{false};
+    QList<InputDeviceInfo> devices;
     mutable std::mutex mutex;
 
 private:
@@ -102,6 +123,7 @@ private:
     std::vector<std::pair<InputEvent, InputEventDecision>> m_decided;
     bool m_gateOpen = false;
     std::condition_variable m_gateChanged;
+    std::condition_variable m_changed;
 };
 
 class FakeTap : public InputEventTap
@@ -112,7 +134,7 @@ public:
     {}
     ~FakeTap() override { close(); }
 
-    bool open(InputLockMode, QString *error) override
+    bool open(const InputLockTarget &target, QString *error) override
     {
         std::unique_lock lock(m_factory->mutex);
         if (m_factory->openWaitsForGate)
@@ -126,6 +148,8 @@ public:
         ++c.opened;
         ++c.openNow;
         c.maxOpenAtOnce = std::max(c.maxOpenAtOnce, c.openNow);
+        c.lastTarget = target;
+        m_factory->m_changed.notify_all();
         return true;
     }
     bool pump(std::chrono::milliseconds slice, InputEventSink &sink, QString *error) override
@@ -155,6 +179,16 @@ public:
         m_open = false;
         --m_factory->m_counters.openNow;
         ++m_factory->m_counters.closed;
+        m_factory->m_changed.notify_all();
+    }
+    int grabbedDevices() const override { return m_open && !m_factory->keysHeld ? 1 : 0; }
+    bool waitingForRelease() const override { return m_open && m_factory->keysHeld; }
+    bool isCommandKeyDown() override
+    {
+        std::lock_guard lock(m_factory->mutex);
+        ++m_factory->m_counters.ticks;
+        m_factory->m_changed.notify_all();
+        return m_factory->commandDown;
     }
 
 private:

@@ -11,7 +11,8 @@
 
 namespace norv::devicetest {
 
-/** An input lock service on fakes: permissions, taps, Command key, clock and timers. */
+/** An input lock service on fakes: permissions, taps, clock and timers. The scheduler stands
+ *  for the main thread's timers and the clock for the time the tap thread reads. */
 struct DeviceControlRig
 {
     DeviceControlRig()
@@ -25,8 +26,7 @@ struct DeviceControlRig
                     island = std::make_unique<DynamicIslandConfiguration>(*store);
                 return *island;
             });
-        service = std::make_unique<InputLockService>(permissions, taps, commandKey, scheduler,
-                                                     clock, *config);
+        service = std::make_unique<InputLockService>(permissions, taps, scheduler, clock, *config);
     }
     ~DeviceControlRig() { service.reset(); }
 
@@ -36,7 +36,6 @@ struct DeviceControlRig
     ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC)};
     ManualScheduler scheduler;
     FakePermissions permissions;
-    FakeCommandKey commandKey;
     std::shared_ptr<FakeTapFactory> taps;
     std::unique_ptr<InputLockService> service;
 };

@@ -25,7 +25,8 @@ class TapRunnerTest : public ::testing::Test
 protected:
     std::shared_ptr<FakeTapFactory> taps = std::make_shared<FakeTapFactory>();
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
-    InputLockEventTapRunner runner{taps};
+    test::ManualClock clock;
+    InputLockEventTapRunner runner{taps, clock};
 
     quint64 installedRun() const
     {
@@ -102,7 +103,7 @@ TEST_F(TapRunnerTest, FailureIsReportedOnceWithTheTapKey)
         failingTaps->failOpen = c.failOpen;
         failingTaps->failPump = c.failPump;
         auto failingSink = std::make_shared<RecordingSink>();
-        InputLockEventTapRunner failing(failingTaps);
+        InputLockEventTapRunner failing(failingTaps, clock);
         const quint64 run = failing.start(InputLockMode::keyboard, failingSink);
         ASSERT_TRUE(failing.waitUntilIdle(2s));
         std::lock_guard lock(failingSink->mutex);
@@ -129,7 +130,7 @@ TEST_F(TapRunnerTest, RunStoppedBeforeItsFailureReportsNothing)
 
 TEST_F(TapRunnerTest, NoFactoryEndsAsAFailure)
 {
-    InputLockEventTapRunner bare(nullptr);
+    InputLockEventTapRunner bare(nullptr, clock);
     const quint64 run = bare.start(InputLockMode::trackpad, sink);
     ASSERT_TRUE(bare.waitUntilIdle(2s));
     std::lock_guard lock(sink->mutex);

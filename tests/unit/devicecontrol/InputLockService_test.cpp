@@ -1,5 +1,7 @@
 #include "unit/devicecontrol/DeviceControlTestRig.h"
 
+#include "core/devicecontrol/EmergencyGesture.h"
+
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -257,70 +259,203 @@ TEST_F(InputLockServiceTest, ReleasingTheServiceEndsTheLock)
     EXPECT_EQ(rig.taps->counters().maxOpenAtOnce, 1);
 }
 
-// Command held (or not) over intervals of time since the lock started, in milliseconds.
-struct CommandPresses
+// Super held (or not) over intervals of time, in milliseconds, looked at every 50 ms from 50 ms.
+struct SuperPresses
 {
     const char *name;
     std::vector<std::pair<qint64, qint64>> down; // [from, to)
-    std::optional<qint64> unlocksAt;             // ms after the lock started
+    std::optional<qint64> unlocksAt;
 };
 
-class EmergencyGestureTest : public ::testing::TestWithParam<CommandPresses>
+class EmergencyGestureTest : public ::testing::TestWithParam<SuperPresses>
 {};
 
-TEST_P(EmergencyGestureTest, UnlocksOnlyForTheRightSpanOfCommandSamples)
+TEST_P(EmergencyGestureTest, CompletesOnlyForTheRightSpanOfSamples)
 {
-    const CommandPresses &c = GetParam();
-    DeviceControlRig rig;
-    rig.config->setDeviceAutoUnlockSeconds(0);
-    rig.commandKey.down = [&] {
-        const qint64 t = rig.scheduler.elapsed();
-        for (const auto &[from, to] : c.down) {
-            if (t >= from && t < to)
-                return true;
-        }
-        return false;
-    };
-    rig.service->setKeyboardLock(true);
-    ASSERT_EQ(rig.service->state().kind, InputLockState::Kind::active);
-
+    const SuperPresses &c = GetParam();
+    const QDateTime start(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
+    EmergencyGesture gesture;
     std::optional<qint64> unlockedAt;
-    while (rig.scheduler.elapsed() < 8000 && !unlockedAt) {
-        rig.scheduler.advance(InputLockService::kEmergencyTick);
-        if (rig.service->state().kind == InputLockState::Kind::idle)
-            unlockedAt = rig.scheduler.elapsed();
+    for (qint64 t = 50; t <= 8000 && !unlockedAt; t += 50) {
+        const bool down = std::any_of(c.down.begin(), c.down.end(), [t](const auto &range) {
+            return t >= range.first && t < range.second;
+        });
+        if (gesture.sample(start.addMSecs(t), down))
+            unlockedAt = t;
     }
     EXPECT_EQ(unlockedAt, c.unlocksAt);
-    if (unlockedAt) {
-        EXPECT_FALSE(rig.service->keyboardLocked());
-    }
 }
 
-// The monitor ticks every 50 ms from the moment of locking: the first sample is at 50 ms.
 INSTANTIATE_TEST_SUITE_P(
     Samples, EmergencyGestureTest,
     ::testing::Values(
-        CommandPresses{"HeldFromTheStart", {{0, 100000}}, 2850},
-        CommandPresses{
+        SuperPresses{"HeldFromTheStart", {{0, 100000}}, 2850},
+        SuperPresses{
             "ShortPressThenAnotherAfterFourSeconds", {{0, 200}, {4000, 4200}}, std::nullopt},
-        CommandPresses{"TwoSamplesTwoPointNineApart", {{50, 51}, {2950, 2951}}, 2950},
-        CommandPresses{"TwoSamplesTwoPointEightApart", {{50, 51}, {2850, 2851}}, 2850},
-        CommandPresses{"TwoSamplesTooClose", {{50, 51}, {2500, 2501}}, std::nullopt},
-        CommandPresses{"TwoSamplesTooFarApartArePruned", {{50, 51}, {3600, 3601}}, std::nullopt},
-        CommandPresses{"ShortHoldsNeverReachTheSpan", {{0, 1000}, {1500, 2500}}, std::nullopt},
-        CommandPresses{"NeverPressed", {}, std::nullopt}),
+        SuperPresses{"TwoSamplesTwoPointNineApart", {{50, 51}, {2950, 2951}}, 2950},
+        SuperPresses{"TwoSamplesTwoPointEightApart", {{50, 51}, {2850, 2851}}, 2850},
+        SuperPresses{"TwoSamplesTooClose", {{50, 51}, {2500, 2501}}, std::nullopt},
+        SuperPresses{"TwoSamplesTooFarApartArePruned", {{50, 51}, {3600, 3601}}, std::nullopt},
+        SuperPresses{"ShortHoldsNeverReachTheSpan", {{0, 1000}, {1500, 2500}}, std::nullopt},
+        SuperPresses{"NeverPressed", {}, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(InputLockServiceTest, EmergencyMonitorRunsOnlyWhileLocked)
+// The main thread is stalled in these tests: this thread neither runs events nor moves the
+// scheduler (the main thread's timers) while it waits; only the clock that the tap thread reads
+// moves. The devices must still be let go.
+class StalledMainThreadTest : public InputLockServiceTest
 {
-    rig.commandKey.down = [] { return true; };
-    rig.scheduler.advance(5s);
-    EXPECT_EQ(rig.scheduler.pendingTimers(), 0u);
-    rig.config->setDeviceAutoUnlockSeconds(0);
+protected:
+    bool tapHoldsTheDevices()
+    {
+        return rig.taps->waitUntil([](const auto &c) { return c.openNow == 1; }, 5s) &&
+               rig.taps->waitForTicks(1, 5s);
+    }
+    bool devicesLetGo()
+    {
+        return rig.taps->waitUntil([](const auto &c) { return c.openNow == 0; }, 5s);
+    }
+};
+
+TEST_F(StalledMainThreadTest, DeadlineLetsTheDevicesGoOnTheTapThread)
+{
+    rig.config->setDeviceAutoUnlockSeconds(60);
+    service.setKeyboardLock(true);
+    ASSERT_TRUE(tapHoldsTheDevices());
+
+    rig.clock.advance(59s);
+    ASSERT_TRUE(rig.taps->waitForTicks(2, 5s));
+    EXPECT_EQ(rig.taps->counters().openNow, 1) << "let go before the deadline";
+    rig.clock.advance(1s);
+    ASSERT_TRUE(devicesLetGo());
+    EXPECT_EQ(service.state().kind, Kind::active) << "the main thread cannot have run";
+
+    // Once the main thread runs again the state catches up.
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return service.state() == InputLockState::idle(); }));
+    EXPECT_FALSE(service.keyboardLocked());
+    EXPECT_EQ(service.grabbedDevices(), 0);
+}
+
+TEST_F(StalledMainThreadTest, HoldingSuperLetsTheDevicesGoOnTheTapThread)
+{
+    struct Case
+    {
+        const char *what;
+        InputLockMode mode;
+        std::chrono::milliseconds held;
+        bool unlocks;
+    };
+    const Case cases[] = {
+        {"keyboard, 2.9 s", InputLockMode::keyboard, 2900ms, true},
+        {"touchpad, 2.8 s", InputLockMode::trackpad, 2800ms, true},
+        {"keyboard, 2.5 s", InputLockMode::keyboard, 2500ms, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceControlRig fresh;
+        fresh.config->setDeviceAutoUnlockSeconds(0);
+        if (c.mode == InputLockMode::keyboard)
+            fresh.service->setKeyboardLock(true);
+        else
+            fresh.service->setTrackpadLock(true);
+        ASSERT_TRUE(fresh.taps->waitUntil([](const auto &n) { return n.openNow == 1; }, 5s));
+
+        fresh.taps->commandDown = true;
+        // One look at Super taken now, one after the clock has moved on.
+        ASSERT_TRUE(fresh.taps->waitForTicks(1, 5s));
+        fresh.clock.advance(c.held);
+        if (!c.unlocks) {
+            ASSERT_TRUE(fresh.taps->waitForTicks(2, 5s));
+            fresh.taps->commandDown = false;
+            fresh.clock.advance(10s);
+            ASSERT_TRUE(fresh.taps->waitForTicks(2, 5s));
+            EXPECT_EQ(fresh.taps->counters().openNow, 1);
+            continue;
+        }
+        ASSERT_TRUE(fresh.taps->waitUntil([](const auto &n) { return n.openNow == 0; }, 5s));
+        ASSERT_TRUE(test::processEventsUntil(
+            [&] { return fresh.service->state() == InputLockState::idle(); }));
+        EXPECT_FALSE(fresh.service->keyboardLocked() || fresh.service->trackpadLocked());
+    }
+}
+
+TEST_F(InputLockServiceTest, HeldKeyWaitsAtMostFiveSecondsThenFails)
+{
+    rig.taps->keysHeld = true;
+    service.setKeyboardLock(true);
+    ASSERT_TRUE(rig.taps->waitUntil([](const auto &c) { return c.openNow == 1; }, 5s));
+    ASSERT_TRUE(rig.taps->waitForTicks(1, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service.grabbedDevices(), 0);
+
+    rig.clock.advance(4999ms);
+    ASSERT_TRUE(rig.taps->waitForTicks(2, 5s));
+    EXPECT_EQ(rig.taps->counters().openNow, 1) << "gave up before five seconds";
+    rig.clock.advance(1ms);
+    ASSERT_TRUE(rig.taps->waitUntil([](const auto &c) { return c.openNow == 0; }, 5s));
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return service.state().kind == Kind::unavailable; }));
+    EXPECT_EQ(service.state(), InputLockState::unavailable(QStringLiteral("device.keysHeld")));
+    EXPECT_FALSE(service.keyboardLocked());
+}
+
+TEST_F(InputLockServiceTest, GrabbedDevicesFollowTheTapAndAKeyReleasedInTime)
+{
+    rig.taps->keysHeld = true;
     service.setTrackpadLock(true);
-    rig.scheduler.advance(3s);
-    EXPECT_EQ(service.state(), InputLockState::idle()) << "holding Super unlocks the trackpad too";
-    EXPECT_EQ(rig.scheduler.pendingTimers(), 0u);
+    ASSERT_TRUE(rig.taps->waitUntil([](const auto &c) { return c.openNow == 1; }, 5s));
+    rig.clock.advance(3s);
+    ASSERT_TRUE(rig.taps->waitForTicks(2, 5s));
+    rig.taps->keysHeld = false;
+    ASSERT_TRUE(test::processEventsUntil([&] { return service.grabbedDevices() == 1; }));
+    rig.clock.advance(10s);
+    ASSERT_TRUE(rig.taps->waitForTicks(2, 5s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service.state().kind, Kind::active) << "a key released in time must not fail later";
+    service.unlockAll();
+    EXPECT_EQ(service.grabbedDevices(), 0);
+}
+
+TEST_F(InputLockServiceTest, LockTakesTheChosenDevicesOrTheBuiltInOnes)
+{
+    service.setKeyboardLock(true);
+    ASSERT_TRUE(rig.taps->waitUntil([](const auto &c) { return c.openNow == 1; }, 5s));
+    EXPECT_EQ(rig.taps->counters().lastTarget, (InputLockTarget{InputLockMode::keyboard, {}}));
+    service.unlockAll();
+
+    const QStringList chosen{QStringLiteral("0003:046d:c31c:USB Keyboard")};
+    rig.config->setDeviceLockDeviceIds(chosen);
+    service.setTrackpadLock(true);
+    ASSERT_TRUE(rig.taps->waitUntil(
+        [](const auto &c) {
+            return c.openNow == 1 && c.lastTarget.mode == InputLockMode::trackpad;
+        },
+        5s));
+    EXPECT_EQ(rig.taps->counters().lastTarget.deviceIds, chosen);
+}
+
+TEST_F(InputLockServiceTest, AccessIsReadWhenTheScreenRefreshesWithoutAWantedLock)
+{
+    QSignalSpy spy(&service, &InputLockService::accessChanged);
+    EXPECT_TRUE(service.access().granted());
+    rig.permissions.accessibility = false;
+    service.startPermissionPolling();
+    rig.scheduler.advance(1s);
+    EXPECT_FALSE(service.access().accessibility);
+    EXPECT_TRUE(service.access().inputMonitoring);
+    EXPECT_EQ(service.state(), InputLockState::idle()) << "nothing was asked for yet";
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(InputLockServiceTest, OverrideReplacesTheAutomaticUnlockSetting)
+{
+    rig.config->setDeviceAutoUnlockSeconds(300);
+    service.setAutoUnlockOverride(20);
+    service.setKeyboardLock(true);
+    EXPECT_EQ(start.secsTo(*service.state().expiresAt), 20);
+    rig.scheduler.advance(20s);
+    EXPECT_EQ(service.state(), InputLockState::idle());
 }
 
 TEST(InputLockDecision, SwallowsOnlyTheLockedDevicesEvents)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/devicecontrol/InputEventTap.h"
-
 #include <QString>
 
 #include <chrono>
@@ -13,17 +11,21 @@ namespace norv {
  * Whether Super (left or right) is held on any keyboard under the input directory, read with
  * EVIOCGKEY, so grabbed keyboards count as well as free ones. Keyboards are opened
  * O_RDONLY | O_NONBLOCK | O_CLOEXEC and never read; the directory is looked at again every
- * rescan interval, and descriptors not asked about for that long are closed first. Main thread.
+ * rescan interval, and descriptors not asked about for that long are closed first. One thread
+ * at a time (the tap thread of the lock that owns it).
  */
-class EvdevCommandKeyState final : public CommandKeyState
+class EvdevCommandKeyState final
 {
 public:
     explicit EvdevCommandKeyState(
         QString inputDir = QStringLiteral("/dev/input"),
         std::chrono::milliseconds rescanInterval = std::chrono::seconds(1));
-    ~EvdevCommandKeyState() override;
+    ~EvdevCommandKeyState();
 
-    bool isCommandKeyDown() override;
+    EvdevCommandKeyState(const EvdevCommandKeyState &) = delete;
+    EvdevCommandKeyState &operator=(const EvdevCommandKeyState &) = delete;
+
+    bool isCommandKeyDown();
     /** Keyboards open now. */
     int openKeyboards() const { return static_cast<int>(m_keyboards.size()); }
 

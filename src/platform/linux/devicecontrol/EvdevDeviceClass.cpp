@@ -2,6 +2,8 @@
 
 #include "platform/linux/devicecontrol/PassThroughDevice.h"
 
+#include <QStringList>
+
 #include <libevdev/libevdev.h>
 
 #include <cstring>
@@ -49,6 +51,40 @@ bool deviceMatchesMode(const libevdev *device, InputLockMode mode)
         break;
     }
     return false;
+}
+
+bool isBuiltInBus(quint16 bustype)
+{
+    switch (bustype) {
+    case BUS_I8042:
+    case BUS_I2C:
+    case BUS_SPI:
+    case BUS_RMI:
+    case BUS_HOST:
+    case BUS_ADB:
+    case BUS_XTKBD:
+    case BUS_ISA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+InputDeviceInfo deviceInfo(const libevdev *device)
+{
+    InputDeviceInfo info;
+    const char *name = libevdev_get_name(device);
+    info.name = QString::fromUtf8(name ? name : "").left(128);
+    const auto hex = [](int value) {
+        return QStringLiteral("%1").arg(value & 0xFFFF, 4, 16, QLatin1Char('0'));
+    };
+    info.id = QStringList{hex(libevdev_get_id_bustype(device)), hex(libevdev_get_id_vendor(device)),
+                          hex(libevdev_get_id_product(device)), info.name}
+                  .join(QLatin1Char(':'));
+    info.keyboard = isKeyboardDevice(device);
+    info.pointing = isPointingDevice(device);
+    info.builtIn = isBuiltInBus(quint16(libevdev_get_id_bustype(device)));
+    return info;
 }
 
 namespace {

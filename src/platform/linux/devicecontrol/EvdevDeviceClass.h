@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/devicecontrol/InputDeviceInfo.h"
 #include "core/devicecontrol/InputLockMode.h"
+
+#include <QtGlobal>
 
 struct libevdev;
 
@@ -16,6 +19,16 @@ bool isKeyboardDevice(const libevdev *device);
 bool isPointingDevice(const libevdev *device);
 /** Whether a lock of `mode` takes hold of the device; twins of Norv's own never match. */
 bool deviceMatchesMode(const libevdev *device, InputLockMode mode);
+/**
+ * Whether the device is wired into the machine, by the bus in its input id (EVIOCGID): the
+ * i8042 keyboard controller, I2C, SPI and RMI (laptop touchpads and keyboards), the host bus of
+ * platform drivers, the Apple desktop bus, the XT keyboard and ISA. USB, Bluetooth, virtual
+ * devices and everything else count as plugged in. Laptops that wire the keyboard over internal
+ * USB read as external: the bus is all the kernel says.
+ */
+bool isBuiltInBus(quint16 bustype);
+/** The device's entry in the device list (InputDeviceInfo::id is bus:vendor:product:name). */
+InputDeviceInfo deviceInfo(const libevdev *device);
 /** Whether any key or button of the open device `fd` is held now (EVIOCGKEY); false when the
  *  state cannot be read. */
 bool anyKeyHeld(int fd);

@@ -53,6 +53,7 @@ input_event makeEvent(quint16 type, quint16 code, qint32 value)
 
 EvdevEventTap::EvdevEventTap(Options options)
     : m_options(std::move(options))
+    , m_commandKey(m_options.inputDir)
 {}
 
 EvdevEventTap::~EvdevEventTap()
@@ -60,9 +61,11 @@ EvdevEventTap::~EvdevEventTap()
     close();
 }
 
-bool EvdevEventTap::open(InputLockMode mode, QString *error)
+bool EvdevEventTap::open(const InputLockTarget &target, QString *error)
 {
-    m_mode = mode;
+    m_target = target;
+    m_failureKey.clear();
+    m_skippedForAccess = 0;
     if (!m_options.passThrough) {
         *error = QStringLiteral("no pass-through devices");
         return false;
@@ -70,11 +73,25 @@ bool EvdevEventTap::open(InputLockMode mode, QString *error)
     if (!scan(true, error))
         return false;
     if (m_devices.empty()) {
-        *error =
-            QStringLiteral("no readable %1 device in %2").arg(toString(mode), m_options.inputDir);
+        // Nothing found because the nodes could not be read is a matter of access, not of the
+        // choice of devices, and says so.
+        m_failureKey = m_skippedForAccess > 0 ? QString() : QStringLiteral("device.noDevice");
+        *error = QStringLiteral("no readable %1 %2 device in %3")
+                     .arg(target.deviceIds.isEmpty() ? QStringLiteral("built-in")
+                                                     : QStringLiteral("chosen"),
+                          toString(target.mode), m_options.inputDir);
         return false;
     }
     return true;
+}
+
+bool EvdevEventTap::isTarget(const libevdev *device) const
+{
+    if (!deviceMatchesMode(device, m_target.mode))
+        return false;
+    if (m_target.deviceIds.isEmpty())
+        return isBuiltInBus(quint16(libevdev_get_id_bustype(device)));
+    return m_target.deviceIds.contains(deviceInfo(device).id);
 }
 
 bool EvdevEventTap::scan(bool initial, QString *error)
@@ -98,6 +115,7 @@ bool EvdevEventTap::scan(bool initial, QString *error)
             // udev rule) is skipped: the readable devices of the mode are still locked.
             const int openError = errno;
             if (initial && (openError == EACCES || openError == EPERM)) {
+                ++m_skippedForAccess;
                 qCInfo(NorvLogger::log(NorvLogCategory::device), "Input lock skips %s: %s",
                        qUtf8Printable(path), qUtf8Printable(errnoText(openError)));
             }
@@ -108,7 +126,7 @@ bool EvdevEventTap::scan(bool initial, QString *error)
             ::close(fd);
             continue;
         }
-        if (!deviceMatchesMode(evdev, m_mode)) {
+        if (!isTarget(evdev)) {
             libevdev_free(evdev);
             ::close(fd);
             continue;
@@ -291,6 +309,23 @@ void EvdevEventTap::close()
     m_devices.clear();
 }
 
+int EvdevEventTap::grabbedDevices() const
+{
+    return int(std::count_if(m_devices.begin(), m_devices.end(),
+                             [](const auto &device) { return device->grabbed; }));
+}
+
+bool EvdevEventTap::waitingForRelease() const
+{
+    return std::any_of(m_devices.begin(), m_devices.end(),
+                       [](const auto &device) { return !device->grabbed; });
+}
+
+bool EvdevEventTap::isCommandKeyDown()
+{
+    return m_commandKey.isCommandKeyDown();
+}
+
 QStringList EvdevEventTap::devicePaths() const
 {
     QStringList paths;
@@ -316,6 +351,32 @@ EvdevEventTapFactory::EvdevEventTapFactory(EvdevEventTap::Options options)
 std::unique_ptr<InputEventTap> EvdevEventTapFactory::createTap()
 {
     return std::make_unique<EvdevEventTap>(m_options);
+}
+
+QList<InputDeviceInfo> EvdevEventTapFactory::listDevices()
+{
+    QList<InputDeviceInfo> devices;
+    const QDir dir(m_options.inputDir);
+    const QStringList nodes = dir.entryList({QStringLiteral("event*")},
+                                            QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &node : nodes) {
+        const int fd = ::open(QFile::encodeName(dir.filePath(node)).constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        libevdev *evdev = nullptr;
+        if (libevdev_new_from_fd(fd, &evdev) == 0) {
+            const char *name = libevdev_get_name(evdev);
+            const bool twin = name && std::strncmp(name, kPassThroughNamePrefix,
+                                                   std::strlen(kPassThroughNamePrefix)) == 0;
+            const InputDeviceInfo info = deviceInfo(evdev);
+            if (!twin && (info.keyboard || info.pointing))
+                devices << info;
+            libevdev_free(evdev);
+        }
+        ::close(fd);
+    }
+    return devices;
 }
 
 } // namespace norv
