@@ -92,9 +92,10 @@ void LinuxReclaimExecutor::reclaimInactiveMemory(std::function<void(MemoryReclai
                     outcome = outcomeOf(process.exitCode(), process.readAllStandardOutput());
                 }
             }
-            if (outcome.status != MemoryReclaimStatus::released)
+            const QByteArray why = process.readAllStandardError().trimmed().left(2000);
+            if (outcome.status != MemoryReclaimStatus::released && !why.isEmpty())
                 qCInfo(NorvLogger::log(NorvLogCategory::monitor), "norv-reclaim: %s",
-                       process.readAllStandardError().trimmed().left(2000).constData());
+                       why.constData());
         }
         if (!self)
             return;
