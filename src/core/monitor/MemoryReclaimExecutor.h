@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/monitor/MemoryReclaimPolicy.h"
+
 #include <functional>
 
 namespace norv {
@@ -12,9 +14,9 @@ class MemoryReclaimExecutor
 {
 public:
     virtual ~MemoryReclaimExecutor() = default;
-    /** Called on the main thread; `done` runs later on the main thread with whether the system
-     *  tool succeeded. Never calls `done` synchronously. */
-    virtual void reclaimInactiveMemory(std::function<void(bool succeeded)> done) = 0;
+    /** Called on the main thread; `done` runs later on the main thread with how the system tool
+     *  ended and what it released. Never calls `done` synchronously. */
+    virtual void reclaimInactiveMemory(std::function<void(MemoryReclaimOutcome)> done) = 0;
 };
 
 } // namespace norv

@@ -40,4 +40,20 @@ bool MemoryReclaimPolicy::isOverThreshold(const MemoryReclaimSettings &settings,
     return settings.reclaimEnabled && overThreshold(settings, memory);
 }
 
+QString MemoryReclaimResult::unavailableReasonKey() const
+{
+    switch (status) {
+    case MemoryReclaimStatus::released:
+    case MemoryReclaimStatus::nothingReleased:
+        return {};
+    case MemoryReclaimStatus::noCgroupV2:
+        return QStringLiteral("memory.reclaim.unavailable.cgroupV2");
+    case MemoryReclaimStatus::noReclaimInterface:
+        return QStringLiteral("memory.reclaim.unavailable.interface");
+    case MemoryReclaimStatus::failed:
+        return QStringLiteral("memory.reclaim.failed");
+    }
+    return QStringLiteral("memory.reclaim.failed");
+}
+
 } // namespace norv

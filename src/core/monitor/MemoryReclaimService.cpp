@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace norv {
 
 MemoryReclaimService::MemoryReclaimService(MemoryReclaimExecutor &executor, MemorySampler sampler,
@@ -103,33 +105,36 @@ bool MemoryReclaimService::startReclaim(bool force, bool triggeredByUser,
     const quint64 before = m_sampler.memory().usedBytes;
 
     QPointer<MemoryReclaimService> self(this);
-    m_executor.reclaimInactiveMemory([self, before, triggeredByUser, done](bool succeeded) {
-        if (!self)
-            return;
-        self->m_sampler.refresh();
-        const quint64 after = self->m_sampler.memory().usedBytes;
+    m_executor.reclaimInactiveMemory(
+        [self, before, triggeredByUser, done](MemoryReclaimOutcome outcome) {
+            if (!self)
+                return;
+            self->m_sampler.refresh();
+            const quint64 after = self->m_sampler.memory().usedBytes;
 
-        MemoryReclaimResult result;
-        result.reclaimedBytes = succeeded && before > after ? qint64(before - after) : 0;
-        result.usedBeforeBytes = before;
-        result.usedAfterBytes = after;
-        result.triggeredByUser = triggeredByUser;
-        result.timestamp = self->m_clock.now();
+            MemoryReclaimResult result;
+            result.status = outcome.status;
+            result.releasedBytes = result.ran() ? std::max<qint64>(outcome.releasedBytes, 0) : 0;
+            result.reclaimedBytes = result.ran() && before > after ? qint64(before - after) : 0;
+            result.usedBeforeBytes = before;
+            result.usedAfterBytes = after;
+            result.triggeredByUser = triggeredByUser;
+            result.timestamp = self->m_clock.now();
 
-        self->m_lastResult = result;
-        if (!triggeredByUser) {
-            self->m_lastAutomaticReclaimDate = result.timestamp;
-            self->m_lastThresholdReclaimTime = self->monotonicSeconds();
-        }
-        emit self->lastResultChanged();
-        if (self->m_onReclaimFinished)
-            self->m_onReclaimFinished(result);
-        if (!self)
-            return;
-        self->setReclaiming(false);
-        if (done)
-            done();
-    });
+            self->m_lastResult = result;
+            if (!triggeredByUser) {
+                self->m_lastAutomaticReclaimDate = result.timestamp;
+                self->m_lastThresholdReclaimTime = self->monotonicSeconds();
+            }
+            emit self->lastResultChanged();
+            if (self->m_onReclaimFinished)
+                self->m_onReclaimFinished(result);
+            if (!self)
+                return;
+            self->setReclaiming(false);
+            if (done)
+                done();
+        });
     return true;
 }
 

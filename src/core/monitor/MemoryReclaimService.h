@@ -18,7 +18,8 @@ class MemoryReclaimExecutor;
 /**
  * Frees memory on demand, on a repeating timer, or when a monitor sample crosses the threshold
  * (at most once per 60 s on that path). A reclaim measures used memory before and after with a
- * monitor sample and records the difference. Main thread only; the system tool runs elsewhere.
+ * monitor sample and records the difference, together with what the session's cgroup released
+ * by the system tool's own measure. Main thread only; the system tool runs elsewhere.
  */
 class MemoryReclaimService : public QObject
 {

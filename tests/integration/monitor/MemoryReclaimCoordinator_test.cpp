@@ -61,6 +61,32 @@ TEST(MemoryReclaimCoordinator, NotifiesInTheAppLanguageWhenAsked)
     EXPECT_TRUE(quiet.posted.isEmpty());
 }
 
+TEST(MemoryReclaimCoordinator, AnnouncesWhatTheCgroupReleasedOrWhyNothingCouldBe)
+{
+    const QLocale en{QStringLiteral("en_US")};
+    Rig rig;
+    rig.config.setLanguage(AppLanguage::en);
+
+    MemoryReclaimResult result;
+    result.status = MemoryReclaimStatus::released;
+    result.releasedBytes = 300LL << 20;
+    result.reclaimedBytes = 4096; // dropped cache hardly moves used memory
+    rig.handler(result);
+    ASSERT_EQ(rig.posted.size(), 1);
+    EXPECT_TRUE(rig.posted[0].body.contains(ByteCountFormat::string(300LL << 20, en)))
+        << qPrintable(rig.posted[0].body);
+    EXPECT_FALSE(rig.posted[0].body.contains(ByteCountFormat::string(4096, en)));
+
+    MemoryReclaimResult unavailable;
+    unavailable.status = MemoryReclaimStatus::noReclaimInterface;
+    rig.handler(unavailable);
+    ASSERT_EQ(rig.posted.size(), 2);
+    EXPECT_EQ(rig.posted[1].title,
+              L10n::tr(QStringLiteral("memory.reclaim.notify.failedTitle"), en));
+    EXPECT_EQ(rig.posted[1].body,
+              L10n::tr(QStringLiteral("memory.reclaim.unavailable.interface"), en));
+}
+
 TEST(MemoryReclaimCoordinator, ProviderReadsTheConfigurationAtEveryDecision)
 {
     Rig rig;

@@ -1,3 +1,4 @@
+#include "core/common/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "ui/monitor/SystemMonitorRig.h"
 #include "ui/monitor/screen/FanControlSection.h"
@@ -98,12 +99,22 @@ TEST_F(SystemMonitorRig, ReclaimButtonRunsAndShowsTheResult)
     EXPECT_FALSE(s.reclaimButton()->isEnabled());
     EXPECT_FALSE(s.busyIndicator()->isHidden());
     reader.setUsedPercent(40);
-    executor.finish(true);
+    executor.finish(MemoryReclaimOutcome{MemoryReclaimStatus::released, 300LL << 20});
     EXPECT_TRUE(s.reclaimButton()->isEnabled());
     EXPECT_TRUE(s.busyIndicator()->isHidden());
     EXPECT_FALSE(s.lastResultLabel()->isHidden());
-    EXPECT_TRUE(s.lastResultLabel()->text().startsWith("Last reclaim: "));
-    EXPECT_TRUE(s.lastResultLabel()->text().contains(QStringLiteral(" \u00B7 ")));
+    // The figure is what the session's cgroup released, not the drop in used memory.
+    EXPECT_TRUE(s.lastResultLabel()->text().startsWith(
+        "Last reclaim: " + ByteCountFormat::string(300LL << 20, english) + " \u00B7 "))
+        << qPrintable(s.lastResultLabel()->text());
+
+    // A reclaim that could not run says why instead of showing a zero.
+    s.reclaimButton()->click();
+    executor.finish(MemoryReclaimOutcome{MemoryReclaimStatus::noCgroupV2, 0});
+    EXPECT_TRUE(s.lastResultLabel()->text().startsWith(
+        "Last reclaim: " +
+        L10n::tr(QStringLiteral("memory.reclaim.unavailable.cgroupV2"), english) + " \u00B7 "))
+        << qPrintable(s.lastResultLabel()->text());
 }
 
 TEST_F(SystemMonitorRig, ThresholdUnitComesFromTheExactStoredText)

@@ -131,6 +131,40 @@ TEST(MemoryReclaimService, GrowthOrAFailedToolGivesZero)
     }
 }
 
+TEST(MemoryReclaimService, ResultKeepsWhatTheCgroupReleasedBesideTheDropInUsedMemory)
+{
+    // Dropped cache barely moves used memory: the cgroup's own figure is kept apart from it, and
+    // a tool that could not reclaim gives neither figure but a reason.
+    const struct
+    {
+        MemoryReclaimOutcome outcome;
+        qint64 released, reclaimed;
+        const char *reason;
+    } cases[] = {
+        {{MemoryReclaimStatus::released, 300LL << 20}, 300LL << 20, 1LL << 20, ""},
+        {{MemoryReclaimStatus::nothingReleased, 0}, 0, 1LL << 20, ""},
+        {{MemoryReclaimStatus::noCgroupV2, 0}, 0, 0, "memory.reclaim.unavailable.cgroupV2"},
+        {{MemoryReclaimStatus::noReclaimInterface, 0},
+         0,
+         0,
+         "memory.reclaim.unavailable.interface"},
+        {{MemoryReclaimStatus::failed, 5}, 0, 0, "memory.reclaim.failed"},
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.service.reclaimNow(true);
+        rig.current = used((90ULL << 30) - (1ULL << 20));
+        rig.executor.finish(c.outcome);
+        ASSERT_TRUE(rig.service.lastResult());
+        const MemoryReclaimResult r = *rig.service.lastResult();
+        EXPECT_EQ(r.status, c.outcome.status) << c.reason;
+        EXPECT_EQ(r.releasedBytes, c.released) << c.reason;
+        EXPECT_EQ(r.reclaimedBytes, c.reclaimed) << c.reason;
+        EXPECT_EQ(r.unavailableReasonKey(), QLatin1String(c.reason));
+        EXPECT_EQ(rig.finished.size(), 1) << "every outcome is reported";
+    }
+}
+
 TEST(MemoryReclaimService, MasterSwitchOffBlocksEveryPath)
 {
     Rig rig;

@@ -138,24 +138,30 @@ private:
 class FakeExecutor final : public MemoryReclaimExecutor
 {
 public:
-    std::function<void(bool)> pending;
+    std::function<void(MemoryReclaimOutcome)> pending;
     int runs = 0;
     /** Runs while the "tool" works, e.g. to change memory figures. */
     std::function<void()> duringRun;
 
-    void reclaimInactiveMemory(std::function<void(bool)> done) override
+    void reclaimInactiveMemory(std::function<void(MemoryReclaimOutcome)> done) override
     {
         ++runs;
         if (duringRun)
             duringRun();
         pending = std::move(done);
     }
-    void finish(bool succeeded)
+    void finish(MemoryReclaimOutcome outcome)
     {
         auto done = std::move(pending);
         pending = nullptr;
         if (done)
-            done(succeeded);
+            done(outcome);
+    }
+    /** The tool ran and the cgroup released nothing, or the tool failed. */
+    void finish(bool ran)
+    {
+        finish(MemoryReclaimOutcome{
+            ran ? MemoryReclaimStatus::nothingReleased : MemoryReclaimStatus::failed, 0});
     }
 };
 

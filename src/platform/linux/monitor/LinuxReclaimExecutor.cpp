@@ -39,28 +39,68 @@ LinuxReclaimExecutor::LinuxReclaimExecutor(const QString &helperPath, QObject *p
     , m_helperPath(helperPath)
 {}
 
-void LinuxReclaimExecutor::reclaimInactiveMemory(std::function<void(bool succeeded)> done)
+MemoryReclaimOutcome LinuxReclaimExecutor::outcomeOf(int exitStatus, const QByteArray &output)
+{
+    MemoryReclaimOutcome outcome;
+    switch (exitStatus) {
+    case 0:
+        outcome.status = MemoryReclaimStatus::released;
+        break;
+    case 1:
+        outcome.status = MemoryReclaimStatus::nothingReleased;
+        break;
+    case 2:
+        outcome.status = MemoryReclaimStatus::noCgroupV2;
+        return outcome;
+    case 3:
+        outcome.status = MemoryReclaimStatus::noReclaimInterface;
+        return outcome;
+    default:
+        outcome.status = MemoryReclaimStatus::failed;
+        return outcome;
+    }
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.startsWith("released="))
+            continue;
+        bool ok = false;
+        const qint64 bytes = line.mid(9).trimmed().toLongLong(&ok);
+        if (ok && bytes >= 0)
+            outcome.releasedBytes = bytes;
+    }
+    // "Released" without a figure is no release.
+    if (outcome.status == MemoryReclaimStatus::released && outcome.releasedBytes <= 0)
+        outcome.status = MemoryReclaimStatus::nothingReleased;
+    return outcome;
+}
+
+void LinuxReclaimExecutor::reclaimInactiveMemory(std::function<void(MemoryReclaimOutcome)> done)
 {
     ::malloc_trim(0);
     const QString helper = m_helperPath.isEmpty() ? findHelper() : m_helperPath;
     QPointer<LinuxReclaimExecutor> self(this);
     QThreadPool::globalInstance()->start([self, helper, done = std::move(done)] {
-        bool succeeded = false;
+        MemoryReclaimOutcome outcome;
         if (!helper.isEmpty()) {
             QProcess process;
-            process.setProcessChannelMode(QProcess::MergedChannels);
             process.start(helper, {});
-            if (process.waitForStarted(5000) && process.waitForFinished(-1)) {
-                succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-                if (!succeeded)
-                    qCInfo(NorvLogger::log(NorvLogCategory::monitor), "norv-reclaim: %s",
-                           process.readAll().trimmed().constData());
+            // Steps of at most 256 MiB finish in seconds; a helper stuck far longer is ended.
+            if (process.waitForStarted(5000)) {
+                if (!process.waitForFinished(120000)) {
+                    process.kill();
+                    process.waitForFinished(5000);
+                } else if (process.exitStatus() == QProcess::NormalExit) {
+                    outcome = outcomeOf(process.exitCode(), process.readAllStandardOutput());
+                }
             }
+            const QByteArray why = process.readAllStandardError().trimmed().left(2000);
+            if (outcome.status != MemoryReclaimStatus::released && !why.isEmpty())
+                qCInfo(NorvLogger::log(NorvLogCategory::monitor), "norv-reclaim: %s",
+                       why.constData());
         }
         if (!self)
             return;
         QMetaObject::invokeMethod(
-            self.data(), [done, succeeded] { done(succeeded); }, Qt::QueuedConnection);
+            self.data(), [done, outcome] { done(outcome); }, Qt::QueuedConnection);
     });
 }
 

@@ -9,8 +9,8 @@ namespace norv {
 
 /**
  * malloc_trim(0) on the calling thread, then the norv-reclaim helper as a child process on the
- * global thread pool; the result comes back to the main thread. The helper succeeds on exit
- * status 0.
+ * global thread pool; the outcome comes back to the main thread. The helper's exit status says
+ * how it ended and its "released=" line what the session's cgroup gave back.
  */
 class LinuxReclaimExecutor final : public QObject, public MemoryReclaimExecutor
 {
@@ -21,9 +21,11 @@ public:
      */
     explicit LinuxReclaimExecutor(const QString &helperPath = QString(), QObject *parent = nullptr);
 
-    void reclaimInactiveMemory(std::function<void(bool succeeded)> done) override;
+    void reclaimInactiveMemory(std::function<void(MemoryReclaimOutcome)> done) override;
 
     static QString findHelper();
+    /** The outcome of a helper that exited normally with `exitStatus` and printed `output`. */
+    static MemoryReclaimOutcome outcomeOf(int exitStatus, const QByteArray &output);
 
 private:
     QString m_helperPath;

@@ -18,10 +18,16 @@ MemoryReclaimCoordinator::finishHandler(AppConfiguration &config,
             return;
         const QLocale locale(config.language() == AppLanguage::en ? QStringLiteral("en_US")
                                                                   : QStringLiteral("ru_RU"));
+        const QString reason = result.unavailableReasonKey();
+        if (!reason.isEmpty()) {
+            post(L10n::tr(QStringLiteral("memory.reclaim.notify.failedTitle"), locale),
+                 L10n::tr(reason, locale));
+            return;
+        }
         const QString title = L10n::tr(QStringLiteral("memory.reclaim.notify.title"), locale);
         const QString body =
             L10n::format(L10n::tr(QStringLiteral("memory.reclaim.notify.body"), locale),
-                         {ByteCountFormat::string(result.reclaimedBytes, locale)}, locale);
+                         {ByteCountFormat::string(result.releasedBytes, locale)}, locale);
         post(title, body);
     };
 }

@@ -18,7 +18,8 @@ public:
     static void install(MemoryReclaimService &service, AppConfiguration &config);
 
     /** The finish handler over a given poster, for tests: title and body in the configured
-     *  language, body "memory.reclaim.notify.body" with the reclaimed size. */
+     *  language, body "memory.reclaim.notify.body" with the size the session's cgroup released,
+     *  or, when the reclaim could not run, a title saying so and the reason as the body. */
     static std::function<void(const MemoryReclaimResult &)>
     finishHandler(AppConfiguration &config,
                   std::function<void(const QString &title, const QString &body)> post);

@@ -257,9 +257,14 @@ void MemoryReclaimSection::refresh()
     m_busy->setVisible(reclaiming);
 
     if (const std::optional<MemoryReclaimResult> last = m_service.lastResult()) {
+        // What the session's cgroup gave back; the drop in used memory hardly shows dropped
+        // cache. A reclaim that could not run says why instead of showing a zero.
+        const QString reason = last->unavailableReasonKey();
+        const QString what = reason.isEmpty()
+                                 ? ByteCountFormat::string(last->releasedBytes, m_locale)
+                                 : L10n::tr(reason, m_locale);
         m_last->setText(
-            text("memory.reclaim.last") + QStringLiteral(": ") +
-            ByteCountFormat::string(last->reclaimedBytes, m_locale) + QStringLiteral(" \u00B7 ") +
+            text("memory.reclaim.last") + QStringLiteral(": ") + what + QStringLiteral(" \u00B7 ") +
             m_locale.toString(last->timestamp.toLocalTime().time(), QLocale::ShortFormat));
         m_last->show();
     } else {
