@@ -31,6 +31,9 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     // 1. Values copied here into keys the configuration already loaded take effect next launch.
     m_config.migrateLegacyDefaultsIfNeeded();
+    // Fans that a run which died left under manual control go back to their saved mode now,
+    // before any window opens; creating the fan service does that.
+    FanControlService::shared();
 
     // 2. The reclaim service reads its settings from the configuration and reports when done.
     MemoryReclaimCoordinator::install(MemoryReclaimService::shared(), m_config);

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -212,28 +213,67 @@ int runMonitor(const QStringList &args)
     return 0;
 }
 
+QString describeFan(const FanSnapshot &fan)
+{
+    const auto rpm = [](const std::optional<int> &v) {
+        return v ? QString::number(*v) : QStringLiteral("-");
+    };
+    QString line = QStringLiteral("%1  actual %2 RPM  ").arg(fan.name, rpm(fan.actualRPM));
+    switch (fan.control) {
+    case FanControl::rpm:
+        line += QStringLiteral("target %1 RPM  range %2-%3")
+                    .arg(rpm(fan.targetRPM))
+                    .arg(fan.minRPM)
+                    .arg(fan.maxRPM);
+        break;
+    case FanControl::duty:
+        line += QStringLiteral("duty %1  floor %2%")
+                    .arg(fan.duty ? QString::number(FanSnapshot::dutyPercent(*fan.duty)) +
+                                        QLatin1Char('%')
+                                  : QStringLiteral("-"))
+                    .arg(FanSnapshot::dutyPercent(fan.minDuty));
+        break;
+    case FanControl::none:
+        line += QStringLiteral("no manual control");
+        break;
+    }
+    return line + QStringLiteral("  ") +
+           (fan.manualControlEnabled ? QStringLiteral("manual") : QStringLiteral("automatic"));
+}
+
 int runFans(const QStringList &args)
 {
     if (args.contains(QStringLiteral("--help"))) {
         print(QStringLiteral(
             "usage: norv fans [--root DIR]\n"
-            "       norv fans --manual INDEX --rpm RPM --hold   force a fan until Ctrl+C\n"
+            "       norv fans --manual INDEX [--rpm RPM | --duty PERCENT] [--hold]\n"
+            "           take a fan (at its current speed when no value is given); with --hold\n"
+            "           until Ctrl+C, without it the fan is given back before norv exits\n"
             "       norv fans --auto INDEX                      give a fan back"));
         return 0;
     }
     const QString root = optionValue(args, QStringLiteral("--root"), QStringLiteral("/"));
     FanGuard guard;
     HwmonSMCClient smc(root, PreferencesStore::standard(), &guard);
-    const bool changes =
-        args.contains(QStringLiteral("--manual")) || args.contains(QStringLiteral("--auto"));
+    const bool manual = args.contains(QStringLiteral("--manual"));
+    const bool changes = manual || args.contains(QStringLiteral("--auto"));
     FanControlService fans(smc, PreferencesStore::standard(), TimerScheduler::mainThread(),
                            changes ? FanControlService::Recovery::giveBackAbandonedFans
                                    : FanControlService::Recovery::leaveFansAlone);
     int status = 0;
-    if (args.contains(QStringLiteral("--manual"))) {
+    if (manual) {
         const int index = optionValue(args, QStringLiteral("--manual")).toInt();
-        const int rpm = optionValue(args, QStringLiteral("--rpm"), QStringLiteral("0")).toInt();
-        if (!fans.setManualControl(index, true, rpm)) {
+        bool ok = false;
+        if (args.contains(QStringLiteral("--duty"))) {
+            const int percent = optionValue(args, QStringLiteral("--duty")).toInt();
+            ok = fans.setManualDuty(index, (std::clamp(percent, 0, 100) * 255 + 50) / 100);
+        } else if (args.contains(QStringLiteral("--rpm"))) {
+            ok = fans.setManualControl(index, true,
+                                       optionValue(args, QStringLiteral("--rpm")).toInt());
+        } else {
+            ok = fans.keepCurrentSpeed(index);
+        }
+        if (!ok) {
             printError(QStringLiteral("fan %1 refused manual control (see docs/fans.md for access)")
                            .arg(index + 1));
             status = 1;
@@ -247,19 +287,10 @@ int runFans(const QStringList &args)
 
     if (!fans.hasFans())
         print(L10n::tr(fans.unavailableReasonKey().value_or(QString()), QLocale(QLocale::English)));
-    for (const FanSnapshot &fan : fans.fans()) {
-        const auto rpm = [](const std::optional<int> &v) {
-            return v ? QString::number(*v) : QStringLiteral("-");
-        };
-        print(QStringLiteral("%1  actual %2 RPM  target %3 RPM  range %4-%5  %6")
-                  .arg(fan.name, rpm(fan.actualRPM), rpm(fan.targetRPM))
-                  .arg(fan.minRPM)
-                  .arg(fan.maxRPM)
-                  .arg(fan.manualControlEnabled ? QStringLiteral("manual")
-                                                : QStringLiteral("automatic")));
-    }
+    for (const FanSnapshot &fan : fans.fans())
+        print(describeFan(fan));
 
-    if (status == 0 && args.contains(QStringLiteral("--hold"))) {
+    if (status == 0 && manual && args.contains(QStringLiteral("--hold"))) {
         std::signal(SIGINT, [](int) { g_stop = 1; });
         std::signal(SIGTERM, [](int) { g_stop = 1; });
         print(QStringLiteral("holding; Ctrl+C gives the fans back"));
@@ -270,7 +301,11 @@ int runFans(const QStringList &args)
         });
         poll.start(100);
         QCoreApplication::exec();
+    }
+    // Nobody watches the fans once this command ends, so nothing it took stays taken.
+    if (manual) {
         fans.disableAllManualControl();
+        print(QStringLiteral("fans given back to automatic control"));
     }
     return status;
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace norv {
 
@@ -34,6 +35,18 @@ QString FanControlService::speedKey(int index)
     return QStringLiteral("fan.manual.%1.rpm").arg(index);
 }
 
+QString FanControlService::dutyKey(int index)
+{
+    return QStringLiteral("fan.manual.%1.duty").arg(index);
+}
+
+void FanControlService::forgetManual(int index)
+{
+    m_store.setBool(flagKey(index), false);
+    m_store.removeObjectForKey(speedKey(index));
+    m_store.removeObjectForKey(dutyKey(index));
+}
+
 void FanControlService::giveBackAbandonedFans()
 {
     const int count = m_smc.isAvailable() ? m_smc.fanCount() : 0;
@@ -46,13 +59,77 @@ void FanControlService::giveBackAbandonedFans()
         qCWarning(NorvLogger::log(NorvLogCategory::monitor),
                   "Fan %d was left under manual control by a previous run; giving it back: %s",
                   i + 1, restored ? "restored" : "restore failed");
-        m_store.setBool(flagKey(i), false);
-        m_store.removeObjectForKey(speedKey(i));
+        forgetManual(i);
     }
     // A run can also die between saving a fan's mode and storing its flag.
     if (m_smc.isAvailable() && !m_smc.restoreAutomaticControl() && !any)
         qCWarning(NorvLogger::log(NorvLogCategory::monitor),
                   "Could not give a saved fan mode back at start");
+}
+
+int FanControlService::dutyForRPM(const FanSnapshot &fan, int rpm)
+{
+    int duty = fan.minDuty;
+    // Speed is taken as proportional to duty through the one point measured now; the request
+    // that repeats the current speed therefore keeps the current duty exactly.
+    if (rpm > 0 && fan.duty && *fan.duty > 0 && fan.actualRPM && *fan.actualRPM > 0) {
+        duty = int(std::lround(double(*fan.duty) * double(rpm) / double(*fan.actualRPM)));
+    }
+    return std::clamp(duty, fan.minDuty, AppleSMCClient::fullDuty);
+}
+
+FanSnapshot FanControlService::readFan(int i)
+{
+    FanSnapshot fan;
+    fan.index = i;
+    fan.name = QStringLiteral("Fan %1").arg(i + 1);
+    fan.manualControlEnabled = m_store.boolForKey(flagKey(i));
+    fan.actualRPM = m_smc.fanActualRPM(i);
+
+    const AppleSMCClient::FanControls controls = m_smc.fanControls(i);
+    const std::optional<int> min = m_smc.fanMinimumRPM(i);
+    const std::optional<int> max = m_smc.fanMaximumRPM(i);
+    // Many chips report 0 for an unset limit, and fanN_min is often only an alarm threshold.
+    const bool rangeUsable = min && max && *min > 0 && *max > 0 && *min < *max;
+
+    if (controls.rpmTarget && rangeUsable)
+        fan.control = FanControl::rpm;
+    else if (controls.duty)
+        fan.control = FanControl::duty;
+    else
+        fan.control = FanControl::none;
+
+    if (controls.duty)
+        fan.duty = m_smc.fanDuty(i);
+
+    if (fan.control != FanControl::duty) {
+        fan.minRPM = min.value_or(defaultMinRPM);
+        fan.maxRPM = max.value_or(defaultMaxRPM);
+        const qint64 storedSpeed = m_store.integerForKey(speedKey(i));
+        if (fan.manualControlEnabled && storedSpeed > 0)
+            fan.targetRPM = int(std::min<qint64>(storedSpeed, 65535));
+        else
+            fan.targetRPM = m_smc.fanTargetRPM(i);
+        return fan;
+    }
+
+    const bool measured = fan.duty && *fan.duty > 0 && fan.actualRPM && *fan.actualRPM > 0;
+    if (measured) {
+        auto lowest = m_lowest.find(i);
+        if (lowest == m_lowest.end())
+            m_lowest.insert(i, {*fan.actualRPM, *fan.duty});
+        else if (*fan.actualRPM <= lowest->rpm)
+            *lowest = {*fan.actualRPM, *fan.duty};
+    }
+    fan.minDuty = std::max(safeMinimumDuty, m_lowest.value(i).duty);
+    if (measured) {
+        const double rpmPerDuty = double(*fan.actualRPM) / double(*fan.duty);
+        fan.minRPM = int(std::lround(rpmPerDuty * fan.minDuty));
+        fan.maxRPM = int(std::lround(rpmPerDuty * AppleSMCClient::fullDuty));
+    } else {
+        fan.minRPM = fan.maxRPM = fan.actualRPM.value_or(0);
+    }
+    return fan;
 }
 
 void FanControlService::reload()
@@ -63,21 +140,8 @@ void FanControlService::reload()
     QList<FanSnapshot> fans;
     std::optional<QString> reason;
     if (count > 0) {
-        for (int i = 0; i < count; ++i) {
-            FanSnapshot fan;
-            fan.index = i;
-            fan.name = QStringLiteral("Fan %1").arg(i + 1);
-            fan.manualControlEnabled = m_store.boolForKey(flagKey(i));
-            const qint64 storedSpeed = m_store.integerForKey(speedKey(i));
-            fan.minRPM = m_smc.fanMinimumRPM(i).value_or(defaultMinRPM);
-            fan.maxRPM = m_smc.fanMaximumRPM(i).value_or(defaultMaxRPM);
-            if (fan.manualControlEnabled && storedSpeed > 0)
-                fan.targetRPM = int(std::min<qint64>(storedSpeed, 65535));
-            else
-                fan.targetRPM = m_smc.fanTargetRPM(i);
-            fan.actualRPM = m_smc.fanActualRPM(i);
-            fans.append(fan);
-        }
+        for (int i = 0; i < count; ++i)
+            fans.append(readFan(i));
     } else {
         reason = available ? QStringLiteral("fan.reason.noHardware")
                            : QStringLiteral("fan.reason.smcUnavailable");
@@ -108,25 +172,75 @@ void FanControlService::stopRefreshing()
     m_refreshTimer.reset();
 }
 
+bool FanControlService::applyDuty(int fanIndex, int duty)
+{
+    const FanSnapshot &fan = m_fans.at(fanIndex);
+    if (fan.control != FanControl::duty)
+        return false;
+    const int clamped = std::clamp(duty, fan.minDuty, AppleSMCClient::fullDuty);
+    if (clamped <= 0 || !m_smc.setFanDuty(fanIndex, clamped))
+        return false;
+    m_store.setBool(flagKey(fanIndex), true);
+    m_store.removeObjectForKey(speedKey(fanIndex));
+    m_store.setInteger(dutyKey(fanIndex), clamped);
+    reload();
+    return true;
+}
+
 bool FanControlService::setManualControl(int fanIndex, bool enabled, int targetRPM)
 {
     if (fanIndex < 0 || fanIndex >= m_fans.size())
         return false;
-    const FanSnapshot &fan = m_fans.at(fanIndex);
-    if (enabled) {
-        const int speed = std::min(std::max(targetRPM, fan.minRPM), fan.maxRPM);
-        if (!m_smc.setFanTargetRPM(fanIndex, speed))
-            return false;
-        m_store.setBool(flagKey(fanIndex), true);
-        m_store.setInteger(speedKey(fanIndex), speed);
-    } else {
-        m_store.setBool(flagKey(fanIndex), false);
-        m_store.removeObjectForKey(speedKey(fanIndex));
+    const FanSnapshot fan = m_fans.at(fanIndex);
+    if (!enabled) {
+        forgetManual(fanIndex);
         if (m_smc.isAvailable())
             m_smc.restoreAutomaticControl(fanIndex);
+        reload();
+        return true;
     }
+    switch (fan.control) {
+    case FanControl::none:
+        return false;
+    case FanControl::duty:
+        return applyDuty(fanIndex, dutyForRPM(fan, targetRPM));
+    case FanControl::rpm:
+        break;
+    }
+    const int speed = std::min(std::max(targetRPM, fan.minRPM), fan.maxRPM);
+    if (speed <= 0 || !m_smc.setFanTargetRPM(fanIndex, speed))
+        return false;
+    m_store.setBool(flagKey(fanIndex), true);
+    m_store.setInteger(speedKey(fanIndex), speed);
+    m_store.removeObjectForKey(dutyKey(fanIndex));
     reload();
     return true;
+}
+
+bool FanControlService::setManualDuty(int fanIndex, int duty)
+{
+    if (fanIndex < 0 || fanIndex >= m_fans.size())
+        return false;
+    return applyDuty(fanIndex, duty);
+}
+
+bool FanControlService::keepCurrentSpeed(int fanIndex)
+{
+    // The speed to keep is the one the hardware reports now, not the last refresh's.
+    reload();
+    if (fanIndex < 0 || fanIndex >= m_fans.size())
+        return false;
+    const FanSnapshot fan = m_fans.at(fanIndex);
+    switch (fan.control) {
+    case FanControl::none:
+        return false;
+    case FanControl::duty:
+        return applyDuty(fanIndex, fan.duty.value_or(fan.minDuty));
+    case FanControl::rpm:
+        break;
+    }
+    return setManualControl(fanIndex, true,
+                            fan.targetRPM.value_or(fan.actualRPM.value_or(fan.minRPM)));
 }
 
 void FanControlService::disableAllManualControl()
@@ -135,8 +249,7 @@ void FanControlService::disableAllManualControl()
     for (const FanSnapshot &fan : fans) {
         if (!fan.manualControlEnabled || fan.index < 0 || fan.index >= m_smc.fanCount())
             continue;
-        m_store.setBool(flagKey(fan.index), false);
-        m_store.removeObjectForKey(speedKey(fan.index));
+        forgetManual(fan.index);
         if (m_smc.isAvailable())
             m_smc.restoreAutomaticControl(fan.index);
         reload();

@@ -4,6 +4,7 @@
 #include "core/common/TimerScheduler.h"
 #include "core/monitor/FanSnapshot.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -16,9 +17,14 @@ class AppleSMCClient;
 class PreferencesStore;
 
 /**
- * Lists the fans with their speeds, forces a fan to a target speed and gives fans back to the
- * system. Manual choices are kept in the store under "fan.manual.<i>" (bool) and
- * "fan.manual.<i>.rpm" (int). Main thread only.
+ * Lists the fans with their speeds, forces a fan to a speed and gives fans back to the system.
+ * Manual choices are kept in the store under "fan.manual.<i>" (bool) with "fan.manual.<i>.rpm"
+ * (int, RPM fans) or "fan.manual.<i>.duty" (int 1..255, PWM fans). Main thread only.
+ *
+ * An RPM fan (a target the hardware holds) is set between its own minimum and maximum, used only
+ * when both are non-zero and ordered. A PWM fan is set by duty, never below its floor: the larger
+ * of 30 % and the duty measured when the fan last reported its lowest non-zero speed in this run.
+ * Nothing is ever written that would stop a fan.
  */
 class FanControlService : public QObject
 {
@@ -29,6 +35,8 @@ class FanControlService : public QObject
 public:
     static constexpr int defaultMinRPM = 1200;
     static constexpr int defaultMaxRPM = 6000;
+    /** 30 % of full duty, rounded up. */
+    static constexpr int safeMinimumDuty = 77;
 
     /**
      * Loads once. A fan still flagged manual by a run that ended without giving it back is
@@ -59,23 +67,44 @@ public:
     bool isRefreshing() const { return m_refreshTimer.isActive(); }
 
     /**
-     * Enabled: clamps the speed to the fan's range, writes it and stores flag and speed; false
-     * with nothing stored when the write fails. Disabled: clears the stored keys and gives this
-     * fan back to its saved mode. False for an index outside the list.
+     * Enabled: an RPM fan gets the speed clamped to its range; a PWM fan gets the duty that the
+     * speed maps to through its current speed and duty (its current duty exactly when the speed
+     * is its current speed), clamped to its floor and full duty. The value is written and flag
+     * and value are stored; false with nothing stored when the write fails or the fan cannot be
+     * controlled. Disabled: clears the stored keys and gives this fan back to its saved mode.
+     * False for an index outside the list.
      */
     bool setManualControl(int fanIndex, bool enabled, int targetRPM);
     bool updateTargetRPM(int fanIndex, int rpm) { return setManualControl(fanIndex, true, rpm); }
+    /** A PWM fan only: takes it under manual control at `duty` (0..255), raised to its floor. */
+    bool setManualDuty(int fanIndex, int duty);
+    /** Takes the fan under manual control at the speed it runs at now: a PWM fan keeps its
+     *  current duty exactly (raised to its floor), an RPM fan its target, else its speed. */
+    bool keepCurrentSpeed(int fanIndex);
     /** Gives every manual fan back, then every saved mode once more. */
     void disableAllManualControl();
 
     static QString flagKey(int index);
     static QString speedKey(int index);
+    static QString dutyKey(int index);
+    /** The duty a PWM fan gets for a request in RPM (see `setManualControl`). */
+    static int dutyForRPM(const FanSnapshot &fan, int rpm);
 
 signals:
     void fansChanged();
 
 private:
+    /** The non-zero speed a fan was seen at its slowest, and the duty it had then. */
+    struct LowestSpeed
+    {
+        int rpm = 0;
+        int duty = 0;
+    };
+
     void giveBackAbandonedFans();
+    void forgetManual(int index);
+    bool applyDuty(int fanIndex, int duty);
+    FanSnapshot readFan(int index);
 
     AppleSMCClient &m_smc;
     PreferencesStore &m_store;
@@ -85,6 +114,7 @@ private:
     std::optional<QString> m_unavailableReasonKey;
     bool m_smcAvailable = false;
     ScopedTimer m_refreshTimer;
+    QHash<int, LowestSpeed> m_lowest;
 };
 
 } // namespace norv

@@ -1,6 +1,8 @@
 // norv-fan-guard: reads "set <value>\t<path>", "clear\t<path>" and "quit" lines on stdin, which
 // is a pipe held by Norv. When the pipe closes without "quit" (Norv exited or was killed), every
 // path still set gets its value written back, so no fan stays under manual control unwatched.
+// Standard output is Norv's lifeline to the guard: nothing is written to it, and its end-of-file
+// when the guard exits tells Norv to start a new one.
 
 #include <cerrno>
 #include <csignal>

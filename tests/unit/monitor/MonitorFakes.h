@@ -77,6 +77,9 @@ public:
     {
         std::optional<int> actual, target, min, max;
         bool manual = false;
+        /** A PWM output with this duty (0..255); nothing for a fan without one. */
+        std::optional<int> duty = std::nullopt;
+        bool rpmTarget = true;
     };
     bool available = true;
     std::optional<double> temperature;
@@ -106,9 +109,23 @@ public:
     {
         return valid(i) ? fans[i].max : std::nullopt;
     }
+    FanControls fanControls(int i) override
+    {
+        return valid(i) ? FanControls{fans[i].rpmTarget, fans[i].duty.has_value()} : FanControls{};
+    }
+    std::optional<int> fanDuty(int i) override { return valid(i) ? fans[i].duty : std::nullopt; }
+    bool setFanDuty(int i, int duty) override
+    {
+        if (!valid(i) || refuseWrites || !fans[i].duty || duty <= 0 || duty > fullDuty)
+            return false;
+        writes << QStringLiteral("duty %1 %2").arg(i).arg(duty);
+        fans[i].duty = duty;
+        fans[i].manual = true;
+        return true;
+    }
     bool setFanTargetRPM(int i, int rpm) override
     {
-        if (!valid(i) || refuseWrites)
+        if (!valid(i) || refuseWrites || !fans[i].rpmTarget || rpm <= 0)
             return false;
         writes << QStringLiteral("target %1 %2").arg(i).arg(rpm);
         fans[i].target = rpm;

@@ -196,45 +196,83 @@ std::optional<int> HwmonSMCClient::fanMaximumRPM(int index)
     return readFanValue(index, "max");
 }
 
-bool HwmonSMCClient::setFanTargetRPM(int index, int rpm)
+AppleSMCClient::FanControls HwmonSMCClient::fanControls(int index)
 {
     std::lock_guard lock(m_mutex);
+    FanControls controls;
     if (!m_available || index < 0 || index >= m_fans.size())
-        return false;
-    rpm = std::clamp(rpm, 0, 65535);
+        return controls;
     const Fan &fan = m_fans.at(index);
     const QString prefix = fan.dir + QStringLiteral("fan%1_").arg(fan.n);
     const QString pwm = fan.dir + QStringLiteral("pwm%1").arg(fan.n);
+    controls.rpmTarget = (QFile::exists(prefix + QStringLiteral("manual")) &&
+                          QFile::exists(prefix + QStringLiteral("output"))) ||
+                         QFile::exists(prefix + QStringLiteral("target"));
+    controls.duty = QFile::exists(pwm) && QFile::exists(pwm + QStringLiteral("_enable"));
+    return controls;
+}
 
-    QString modeFile;
-    QString manualValue;
-    QString speedFile;
-    QString speedValue = QString::number(rpm);
+std::optional<int> HwmonSMCClient::fanDuty(int index)
+{
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || index >= m_fans.size())
+        return std::nullopt;
+    const Fan &fan = m_fans.at(index);
+    const QString pwm = fan.dir + QStringLiteral("pwm%1").arg(fan.n);
+    const auto value = readNumber(pwm);
+    if (!value || *value < 0 || *value > fullDuty)
+        return std::nullopt;
+    // pwmN_enable 0 is "no speed control, full speed" whatever pwmN holds; only the generic
+    // pwm-fan driver gives 0 another meaning (output off).
+    if (fan.chip != QLatin1String("pwmfan") &&
+        readNumber(pwm + QStringLiteral("_enable")) == std::optional<qint64>(0))
+        return fullDuty;
+    return int(*value);
+}
+
+bool HwmonSMCClient::setFanTargetRPM(int index, int rpm)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_available || index < 0 || index >= m_fans.size() || rpm <= 0 || rpm > 65535)
+        return false;
+    const Fan &fan = m_fans.at(index);
+    const QString prefix = fan.dir + QStringLiteral("fan%1_").arg(fan.n);
+    const QString pwmEnable = fan.dir + QStringLiteral("pwm%1_enable").arg(fan.n);
+    const QString value = QString::number(rpm);
     if (QFile::exists(prefix + QStringLiteral("manual")) &&
         QFile::exists(prefix + QStringLiteral("output"))) {
-        modeFile = prefix + QStringLiteral("manual");
-        manualValue = QStringLiteral("1");
-        speedFile = prefix + QStringLiteral("output");
-    } else if (QFile::exists(prefix + QStringLiteral("target"))) {
-        speedFile = prefix + QStringLiteral("target");
-        if (QFile::exists(pwm + QStringLiteral("_enable")))
-            modeFile = pwm + QStringLiteral("_enable");
-    } else if (QFile::exists(pwm + QStringLiteral("_enable")) && QFile::exists(pwm)) {
-        modeFile = pwm + QStringLiteral("_enable");
-        manualValue = QStringLiteral("1");
-        speedFile = pwm;
-        const int min = readFanValue(index, "min").value_or(1200);
-        const int max = readFanValue(index, "max").value_or(6000);
-        const double share =
-            max > min ? double(std::clamp(rpm, min, max) - min) / (max - min) : 1.0;
-        speedValue = QString::number(qRound(share * 255.0));
-    } else {
-        return false;
+        return takeAndWrite(index, prefix + QStringLiteral("manual"), QStringLiteral("1"),
+                            prefix + QStringLiteral("output"), value);
     }
+    if (QFile::exists(prefix + QStringLiteral("target"))) {
+        // The chip holds the target itself; its mode is only saved so that it can be given back.
+        return takeAndWrite(index, QFile::exists(pwmEnable) ? pwmEnable : QString(), QString(),
+                            prefix + QStringLiteral("target"), value);
+    }
+    return false;
+}
+
+bool HwmonSMCClient::setFanDuty(int index, int duty)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_available || index < 0 || index >= m_fans.size() || duty <= 0 || duty > fullDuty)
+        return false;
+    const Fan &fan = m_fans.at(index);
+    const QString pwm = fan.dir + QStringLiteral("pwm%1").arg(fan.n);
+    if (!QFile::exists(pwm) || !QFile::exists(pwm + QStringLiteral("_enable")))
+        return false;
+    return takeAndWrite(index, pwm + QStringLiteral("_enable"), QStringLiteral("1"), pwm,
+                        QString::number(duty));
+}
+
+bool HwmonSMCClient::takeAndWrite(int index, const QString &modeFile, const QString &manualValue,
+                                  const QString &speedFile, const QString &value)
+{
     // Nothing is saved or written unless every file involved may be written.
     if (!isWritable(speedFile) || (!manualValue.isEmpty() && !isWritable(modeFile)))
         return false;
 
+    const Fan &fan = m_fans.at(index);
     if (!modeFile.isEmpty() && !m_store.contains(savedModeKey(index))) {
         const QString original = readText(modeFile);
         if (original.isEmpty())
@@ -256,7 +294,7 @@ bool HwmonSMCClient::setFanTargetRPM(int index, int rpm)
             return false;
         }
     }
-    return writeText(speedFile, speedValue);
+    return writeText(speedFile, value);
 }
 
 bool HwmonSMCClient::restoreLocked(int index)

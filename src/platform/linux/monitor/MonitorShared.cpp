@@ -26,8 +26,9 @@ FanGuard &sharedFanGuard()
 
 HwmonSMCClient &sharedSMCClient()
 {
-    static HwmonSMCClient client(QStringLiteral("/"), PreferencesStore::standard(),
-                                 &sharedFanGuard());
+    // NORV_HWMON_ROOT points the sensors and fans at a captured /sys tree, as "norv fans --root".
+    static HwmonSMCClient client(qEnvironmentVariable("NORV_HWMON_ROOT", QStringLiteral("/")),
+                                 PreferencesStore::standard(), &sharedFanGuard());
     return client;
 }
 
