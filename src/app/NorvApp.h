@@ -49,6 +49,7 @@ public:
 
 private:
     void createMainWindow();
+    void showStoreProblem();
     void createTrayItem();
     void watchFirstPaint();
     void scheduleScreenshot(const QString &path);
