@@ -81,14 +81,11 @@ int NorvApp::run(const LaunchOptions &options)
                          QCoreApplication::quit();
                      });
 
-    if (!options.standalone) {
-        m_singleInstance = std::make_unique<SingleInstance>(SingleInstance::serverName());
-        if (m_singleInstance->listen()) {
-            QObject::connect(m_singleInstance.get(), &SingleInstance::openRequested, &m_app, [] {
-                qCInfo(NorvLogger::log(NorvLogCategory::app), "Open requested by another launch");
-                MainWindowPresenter::shared().open(std::nullopt);
-            });
-        }
+    if (options.singleInstance) {
+        QObject::connect(options.singleInstance, &SingleInstance::openRequested, &m_app, [] {
+            qCInfo(NorvLogger::log(NorvLogCategory::app), "Open requested by another launch");
+            MainWindowPresenter::shared().open(std::nullopt);
+        });
     }
 
     createMainWindow();
