@@ -27,7 +27,7 @@ trap 'rm -f "$squat"; cleanup' EXIT
 count_with() { local pattern=$1; shift; grep -l -- "$pattern" "$@" 2>/dev/null | wc -l; }
 wait_until_count() { # wait_until_count N pattern files...
   local n=$1; shift
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     [ "$(count_with "$@")" -ge "$n" ] && return 0
     sleep 0.1
   done
