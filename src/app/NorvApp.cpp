@@ -7,6 +7,7 @@
 #include "core/diagnostics/NorvLogger.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/AppConfiguration.h"
+#include "core/settings/PreferencesStore.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
 #include "ui/shell/MainWindow.h"
@@ -30,6 +31,23 @@ NorvApp::NorvApp(QApplication &app)
 {}
 
 NorvApp::~NorvApp() = default;
+
+void NorvApp::showStoreProblem()
+{
+    // The settings on screen may not survive this run: say so and why.
+    const PreferencesStore &store = PreferencesStore::standard();
+    const QVariantList arguments{store.filePath(), store.saveProblemDetail()};
+    switch (store.saveProblem()) {
+    case PreferencesStore::SaveProblem::none:
+        return;
+    case PreferencesStore::SaveProblem::readOnlyFile:
+        m_mainWindow->setNotice(QStringLiteral("settings.store.readOnly"), arguments);
+        return;
+    default:
+        m_mainWindow->setNotice(QStringLiteral("settings.store.unavailable"), arguments);
+        return;
+    }
+}
 
 void NorvApp::createMainWindow()
 {
@@ -63,17 +81,15 @@ int NorvApp::run(const LaunchOptions &options)
                          QCoreApplication::quit();
                      });
 
-    if (!options.standalone) {
-        m_singleInstance = std::make_unique<SingleInstance>(SingleInstance::serverName());
-        if (m_singleInstance->listen()) {
-            QObject::connect(m_singleInstance.get(), &SingleInstance::openRequested, &m_app, [] {
-                qCInfo(NorvLogger::log(NorvLogCategory::app), "Open requested by another launch");
-                MainWindowPresenter::shared().open(std::nullopt);
-            });
-        }
+    if (options.singleInstance) {
+        QObject::connect(options.singleInstance, &SingleInstance::openRequested, &m_app, [] {
+            qCInfo(NorvLogger::log(NorvLogCategory::app), "Open requested by another launch");
+            MainWindowPresenter::shared().open(std::nullopt);
+        });
     }
 
     createMainWindow();
+    showStoreProblem();
     if (options.exitAfterFirstPaint)
         watchFirstPaint();
     if (!options.screenshotPath.isEmpty())

@@ -26,8 +26,10 @@ struct LaunchOptions
     QString screenshotPath;
     /** Quit as soon as the main window has painted its first frame (start-up benchmark). */
     bool exitAfterFirstPaint = false;
-    /** Do not take the single-instance socket (screenshots and benchmarks run beside Norv). */
+    /** Do not take the single-instance lock (screenshots and benchmarks run beside Norv). */
     bool standalone = false;
+    /** The claimed single instance whose hand-overs bring the window forward; owned by main. */
+    SingleInstance *singleInstance = nullptr;
 };
 
 /**
@@ -49,6 +51,7 @@ public:
 
 private:
     void createMainWindow();
+    void showStoreProblem();
     void createTrayItem();
     void watchFirstPaint();
     void scheduleScreenshot(const QString &path);
@@ -61,7 +64,6 @@ private:
     std::unique_ptr<ThemeController> m_theme;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<MonitorTrayItem> m_tray;
-    std::unique_ptr<SingleInstance> m_singleInstance;
     std::unique_ptr<UnixSignalBridge> m_signals;
 };
 

@@ -4,71 +4,247 @@
 #include "core/diagnostics/NorvLogger.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace norv {
 
 namespace {
+
 const QByteArray kOpenRequest = QByteArrayLiteral("open\n");
+
+const QLoggingCategory &appLog()
+{
+    return NorvLogger::log(NorvLogCategory::app);
 }
 
-QString SingleInstance::serverName()
+std::optional<uid_t> peerUid(int fd)
 {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+} // namespace
+
+bool SingleInstance::isPrivateFolder(const QString &folder, uid_t uid, QString *problem)
+{
+    auto refuse = [&](const QString &why) {
+        if (problem)
+            *problem = folder + QStringLiteral(": ") + why;
+        return false;
+    };
+    if (folder.isEmpty() || !folder.startsWith(QLatin1Char('/')))
+        return refuse(QStringLiteral("not an absolute path"));
+    struct stat status
+    {};
+    if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(status.st_mode))
+        return refuse(QStringLiteral("not a directory"));
+    if (status.st_uid != uid)
+        return refuse(QStringLiteral("owned by uid %1").arg(status.st_uid));
+    if ((status.st_mode & 077) != 0)
+        return refuse(QStringLiteral("mode %1 lets others in")
+                          .arg(status.st_mode & 0777, 4, 8, QLatin1Char('0')));
+    return true;
+}
+
+QString SingleInstance::privateFolder(QString *problem)
+{
+    const uid_t uid = ::getuid();
+    QString runtimeProblem;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, uid, &runtimeProblem))
+        return runtime;
+
+    const QString fallback = paths::norvConfigDir() + QStringLiteral("/run");
+    QDir().mkpath(paths::norvConfigDir());
+    // mkdir with 0700 from the start: a folder that was ever open to others is not trusted.
+    if (::mkdir(QFile::encodeName(fallback).constData(), 0700) != 0 && errno != EEXIST) {
+        if (problem)
+            *problem =
+                fallback + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    QString fallbackProblem;
+    if (isPrivateFolder(fallback, uid, &fallbackProblem)) {
+        if (!runtime.isEmpty())
+            qCWarning(appLog(), "Single instance: %s; using %s", qUtf8Printable(runtimeProblem),
+                      qUtf8Printable(fallback));
+        return fallback;
+    }
+    if (problem)
+        *problem = runtime.isEmpty() ? fallbackProblem
+                                     : runtimeProblem + QStringLiteral("; ") + fallbackProblem;
+    return {};
+}
+
+SingleInstance::SingleInstance(const QString &folder, PeerCheck peerCheck, QObject *parent)
+    : QObject(parent)
+    , m_folder(folder)
+    , m_peerCheck(std::move(peerCheck))
+{
+    if (!m_peerCheck) {
+        const uid_t own = ::getuid();
+        m_peerCheck = [own](uid_t peer) { return peer == own; };
+    }
+    // One instance per configuration directory, so a test or a second profile can run beside.
     const QByteArray configHash =
         QCryptographicHash::hash(paths::norvConfigDir().toUtf8(), QCryptographicHash::Sha1)
             .toHex()
             .left(12);
-    return QStringLiteral("org.norv.app-%1-%2")
-        .arg(::getuid())
-        .arg(QString::fromLatin1(configHash));
+    m_baseName = QStringLiteral("org.norv.app-") + QString::fromLatin1(configHash);
 }
 
-bool SingleInstance::forwardToRunningInstance(const QString &serverName)
+SingleInstance::~SingleInstance()
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(500))
-        return false;
-    socket.write(kOpenRequest);
-    socket.waitForBytesWritten(500);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(200);
-    return true;
+    // The socket file goes with the server; the lock goes with the descriptor.
+    delete m_server;
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
-SingleInstance::SingleInstance(const QString &serverName, QObject *parent)
-    : QObject(parent)
-    , m_name(serverName)
-{}
+QString SingleInstance::lockPath() const
+{
+    return m_folder + QLatin1Char('/') + m_baseName + QStringLiteral(".lock");
+}
+
+QString SingleInstance::socketPath() const
+{
+    return m_folder + QLatin1Char('/') + m_baseName + QStringLiteral(".socket");
+}
+
+SingleInstance::Role SingleInstance::claim(int patienceMs)
+{
+    QString problem;
+    if (!isPrivateFolder(m_folder, ::getuid(), &problem)) {
+        qCCritical(appLog(), "Single instance: %s; not taking part", qUtf8Printable(problem));
+        return Role::unavailable;
+    }
+    const QDeadlineTimer deadline(patienceMs);
+    for (;;) {
+        if (tryLock())
+            return listen() ? Role::primary : Role::unavailable;
+        if (m_lockFd < 0 && errno != EWOULDBLOCK) {
+            qCCritical(appLog(), "Single instance: cannot open %s: %s", qUtf8Printable(lockPath()),
+                       std::strerror(errno));
+            return Role::unavailable;
+        }
+        switch (forward()) {
+        case Forward::delivered:
+            return Role::handedOver;
+        case Forward::refused:
+            return Role::refused;
+        case Forward::unreachable:
+            break;
+        }
+        if (deadline.hasExpired())
+            return Role::unanswered;
+        // The holder of the lock is still starting and not listening yet.
+        QThread::msleep(20);
+    }
+}
+
+bool SingleInstance::tryLock()
+{
+    if (m_lockFd < 0) {
+        m_lockFd = ::open(QFile::encodeName(lockPath()).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_lockFd < 0)
+            return false;
+    }
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    const int saved = errno;
+    if (saved != EWOULDBLOCK) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    errno = saved;
+    return false;
+}
 
 bool SingleInstance::listen()
 {
+    // Holding the lock, this process is the only instance: whatever is at the socket path is
+    // left from one that died.
+    QLocalServer::removeServer(socketPath());
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // Nobody answered on the socket, so it is left over from a process that died.
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name)) {
-            qCWarning(NorvLogger::log(NorvLogCategory::app), "Single instance: %s",
-                      qUtf8Printable(m_server->errorString()));
-            return false;
-        }
+    if (!m_server->listen(socketPath())) {
+        qCCritical(appLog(), "Single instance: cannot listen on %s: %s",
+                   qUtf8Printable(socketPath()), qUtf8Printable(m_server->errorString()));
+        return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                const QByteArray request = client->readAll();
-                if (request.startsWith(kOpenRequest.trimmed()))
+            const std::optional<uid_t> peer = peerUid(int(client->socketDescriptor()));
+            if (!peer || !m_peerCheck(*peer)) {
+                qCWarning(appLog(), "Single instance: ignored a request from uid %d",
+                          peer ? int(*peer) : -1);
+                client->abort();
+                continue;
+            }
+            auto request = std::make_shared<QByteArray>();
+            auto take = [this, client, request] {
+                *request += client->read(kOpenRequest.size() - request->size());
+                if (*request == kOpenRequest) {
+                    request->clear();
                     Q_EMIT openRequested();
-            });
+                }
+            };
+            connect(client, &QLocalSocket::readyRead, this, take);
+            if (client->bytesAvailable() > 0)
+                take();
         }
     });
     return true;
+}
+
+SingleInstance::Forward SingleInstance::forward() const
+{
+    const QByteArray path = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return Forward::unreachable;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Forward::unreachable;
+    Forward result = Forward::unreachable;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+        const std::optional<uid_t> peer = peerUid(fd);
+        if (!peer || !m_peerCheck(*peer)) {
+            qCCritical(appLog(), "Single instance: %s is served by uid %d; not handing over",
+                       path.constData(), peer ? int(*peer) : -1);
+            result = Forward::refused;
+        } else if (::send(fd, kOpenRequest.constData(), size_t(kOpenRequest.size()),
+                          MSG_NOSIGNAL) == kOpenRequest.size()) {
+            result = Forward::delivered;
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 } // namespace norv

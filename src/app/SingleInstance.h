@@ -1,36 +1,82 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
 
 class QLocalServer;
 
 namespace norv {
 
 /**
- * One Norv per user and configuration directory. The first process listens on a local socket; a
- * later launch hands its request ("open") to it and exits.
+ * One Norv per user and configuration directory, decided by a lock: the process that holds an
+ * flock on "<dir>/org.norv.app-<hash>.lock" is the instance, and only it creates (or replaces a
+ * stale) "<dir>/org.norv.app-<hash>.socket". <dir> is $XDG_RUNTIME_DIR, or "<config>/run" where
+ * that is missing; either must be a directory of the user's own with no access for anyone else,
+ * or it is not used at all. A later launch finds the lock taken, connects to the socket, checks
+ * that the process at the other end runs as the expected user (SO_PEERCRED) and hands its
+ * request over. A live instance's socket is never removed: the lock says it is alive.
  */
 class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
-    /** The socket name for the current user and configuration directory. */
-    static QString serverName();
+    enum class Role {
+        /** This process holds the lock and listens: it is the instance. */
+        primary,
+        /** Another instance was asked to bring its window forward. */
+        handedOver,
+        /** Another process holds the lock, but its socket belongs to another user. */
+        refused,
+        /** Another process holds the lock and did not answer within the patience. */
+        unanswered,
+        /** No private folder, lock or socket could be set up: this process runs on its own. */
+        unavailable,
+    };
 
-    /** Asks a running Norv to come forward; true when one answered. Waits at most ~1 s. */
-    static bool forwardToRunningInstance(const QString &serverName);
+    /** Whether a peer's uid may receive the hand-over (the product accepts only its own). */
+    using PeerCheck = std::function<bool(uid_t peer)>;
 
-    explicit SingleInstance(const QString &serverName, QObject *parent = nullptr);
-    /** Starts listening; false (logged) when the socket cannot be set up. */
-    bool listen();
+    /** The private folder for the current user: $XDG_RUNTIME_DIR when it is private, else
+     *  "<config>/run" (created 0700). Empty, with *problem, when neither is private. */
+    static QString privateFolder(QString *problem = nullptr);
+    /** Whether `folder` is a real directory (no link) owned by `uid` with no group or other
+     *  access; *problem says why not. */
+    static bool isPrivateFolder(const QString &folder, uid_t uid, QString *problem = nullptr);
+
+    /** `folder` is the private folder; the peer check defaults to "same uid as this process". */
+    explicit SingleInstance(const QString &folder, PeerCheck peerCheck = {},
+                            QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    /**
+     * Becomes the instance or hands over to the one that runs. While another process holds the
+     * lock but is not listening yet (it is starting), retries for up to `patienceMs`; when it
+     * exits meanwhile, takes its place.
+     */
+    Role claim(int patienceMs = 10000);
+
+    QString lockPath() const;
+    QString socketPath() const;
 
 Q_SIGNALS:
     /** Another launch asked the running process to bring its main window forward. */
     void openRequested();
 
 private:
-    QString m_name;
+    enum class Forward { delivered, refused, unreachable };
+
+    bool tryLock();
+    bool listen();
+    Forward forward() const;
+
+    QString m_folder;
+    QString m_baseName;
+    PeerCheck m_peerCheck;
+    int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
 };
 

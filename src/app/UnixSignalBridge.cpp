@@ -41,6 +41,12 @@ UnixSignalBridge::~UnixSignalBridge()
 {
     ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGINT, SIG_DFL);
+    delete m_notifier;
+    for (int &fd : g_signalFds) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
 }
 
 } // namespace norv

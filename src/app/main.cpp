@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -86,10 +87,38 @@ int main(int argc, char **argv)
     options.exitAfterFirstPaint = parser.isSet(firstPaint);
     options.standalone = !options.screenshotPath.isEmpty() || options.exitAfterFirstPaint;
 
-    if (!options.standalone &&
-        norv::SingleInstance::forwardToRunningInstance(norv::SingleInstance::serverName())) {
+    std::unique_ptr<norv::SingleInstance> instance;
+    if (!options.standalone) {
+        QString problem;
+        const QString folder = norv::SingleInstance::privateFolder(&problem);
+        if (folder.isEmpty())
+            std::fprintf(stderr,
+                         "norv: no private folder for the single-instance lock (%s); "
+                         "starting without it\n",
+                         qUtf8Printable(problem));
+        else
+            instance = std::make_unique<norv::SingleInstance>(folder);
+    }
+    switch (instance ? instance->claim() : norv::SingleInstance::Role::unavailable) {
+    case norv::SingleInstance::Role::primary:
+        options.singleInstance = instance.get();
+        break;
+    case norv::SingleInstance::Role::handedOver:
         std::printf("Norv is already running; its window was brought forward.\n");
         return 0;
+    case norv::SingleInstance::Role::refused:
+        std::fprintf(stderr,
+                     "norv: the single-instance socket %s belongs to another user; "
+                     "not handing over and not starting a second Norv\n",
+                     qUtf8Printable(instance->socketPath()));
+        return 1;
+    case norv::SingleInstance::Role::unanswered:
+        std::fprintf(stderr, "norv: another Norv holds %s but does not answer\n",
+                     qUtf8Printable(instance->lockPath()));
+        return 1;
+    case norv::SingleInstance::Role::unavailable:
+        instance.reset();
+        break;
     }
 
     norv::installPlatformBackends();

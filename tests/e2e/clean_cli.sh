@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # norv clean on a private home: preview lists what the cleaner would remove, delete removes
 # exactly that and nothing outside the cache, prints what it freed, and the run is remembered in
-# the history.
+# the history. A file name holding terminal escapes is printed escaped; SIGTERM in the middle of
+# a large clean stops it and records exactly what was freed.
 source "$(dirname "$0")/lib.bash"
 export HOME="$work/home" TMPDIR="$work/tmp"
 unset XDG_CACHE_HOME XDG_STATE_HOME
@@ -41,4 +42,56 @@ print(row[0].decode() if row and isinstance(row[0], bytes) else (row[0] if row e
 PY
 )
 case "$history" in *freed*|*Freed*|*bytes*) ;; *) fail "the clean is not in the history: $history" ;; esac
+history_field() { # history_field NAME: one field of the stored cleaner history
+  /usr/bin/python3 - "$NORV_CONFIG_HOME/norv/preferences.sqlite3" "$1" <<'PY'
+import json, sqlite3, sys
+row = sqlite3.connect(sys.argv[1]).execute("SELECT value FROM preferences WHERE key = 'cleaner.history'").fetchone()
+print(json.loads(row[0])[sys.argv[2]])
+PY
+}
+
+# A name that would clear the screen, retitle the window and forge a line of output, in a folder
+# this user may not change: its deletion fails and the name is reported.
+as_user=()
+[ "$(id -u)" = 0 ] && as_user=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --)
+evil=$'evil\e[2J\e]0;owned\a\nfailed: forged'
+mkdir -p "$HOME/.cache/locked"
+printf 'x' >"$HOME/.cache/locked/$evil"
+chmod 555 "$HOME/.cache/locked"
+"${as_user[@]}" "$norv_bin" clean --delete --yes userCaches >"$work/evil.out" 2>"$work/evil.err" && fail "a failed deletion was not reported in the exit status"
+chmod 755 "$HOME/.cache/locked"
+[ -e "$HOME/.cache/locked/$evil" ] || fail "the file in the locked folder went away"
+grep -q $'\e' "$work/evil.out" "$work/evil.err" && fail "an escape sequence reached the terminal: $(cat -v "$work/evil.err")"
+[ "$(grep -c '^failed:' "$work/evil.err")" -eq 1 ] || fail "the name forged a line: $(cat "$work/evil.err")"
+grep -qF 'failed: evil\033[2J\033]0;owned\a\nfailed: forged: Permission denied' "$work/evil.err" || fail "the name is not shown escaped: $(cat "$work/evil.err")"
+grep -qF 'Delete failed' "$work/evil.err" || fail "the failure is not logged"
+rm -rf "$HOME/.cache/locked"
+
+# A large clean stopped by SIGTERM once it has deleted some files.
+total_before=$(history_field totalFreedBytes)
+/usr/bin/python3 - "$HOME/.cache/big" <<'PY'
+import os, sys
+for d in range(100):
+    folder = os.path.join(sys.argv[1], "d%02d" % d)
+    os.makedirs(folder)
+    for f in range(600):
+        with open(os.path.join(folder, "f%03d" % f), "wb") as out:
+            out.write(b"x" * 512)
+PY
+files_before=60000
+"$norv_bin" clean --delete --yes userCaches >"$work/big.out" 2>"$work/big.err" &
+cleaner=$!
+pids+=($cleaner)
+wait_for_line "$work/big.err" "Cleaning… [1-9]"
+kill -TERM "$cleaner"
+status=0; wait "$cleaner" || status=$?
+[ "$status" -eq 143 ] || fail "a stopped clean exited with $status: $(cat "$work/big.err")"
+grep -q "stopped by signal 15" "$work/big.err" || fail "the stop is not reported: $(tail -3 "$work/big.err")"
+left=$(find "$HOME/.cache/big" -type f | wc -l)
+[ "$left" -gt 0 ] || fail "the clean ran to its end before the signal"
+freed=$(( (files_before - left) * 512 ))
+[ "$freed" -gt 0 ] || fail "nothing was deleted before the signal"
+[ "$(history_field lastFreedBytes)" -eq "$freed" ] || fail "history records $(history_field lastFreedBytes) bytes freed, $freed were"
+[ "$(history_field totalFreedBytes)" -eq $((total_before + freed)) ] || fail "the total did not grow by $freed"
+grep -q "^Freed " "$work/big.out" || fail "the stopped clean did not say what it freed"
 echo "clean_cli: ok"

@@ -1,13 +1,74 @@
 #!/usr/bin/env bash
-# A second launch hands over to the running Norv, which brings its window forward, and exits.
+# One Norv per user, decided by a lock in the private runtime folder: a later launch hands over
+# to the running one, five launches at once leave exactly one Norv and four hand-overs, and a
+# listener at the old shared path in /tmp is never talked to.
 source "$(dirname "$0")/lib.bash"
 start_xvfb
-"$norv_bin" 2>"$work/first.log" &
-first=$!
-wait_for_line "$work/first.log" "Launch finished"
-timeout 20 "$norv_bin" >"$work/second.out" 2>"$work/second.err" || fail "second launch failed: $(cat "$work/second.err")"
-grep -q "already running" "$work/second.out" || fail "second launch did not hand over"
-wait_for_line "$work/first.log" "Open requested by another launch"
-kill -0 "$first" || fail "first instance died"
-kill -TERM "$first"; wait "$first" || fail "first instance exit status $?"
+
+# Someone listens at the predictable path earlier versions used, and notes every visitor.
+hash=$(printf '%s' "$NORV_CONFIG_HOME/norv" | sha1sum | cut -c1-12)
+squat="/tmp/org.norv.app-$(id -u)-$hash"
+rm -f "$squat"
+/usr/bin/python3 - "$squat" "$work/squatter.log" <<'PY' &
+import socket, sys
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1]); server.listen(16)
+open(sys.argv[2], "w").write("listening\n")
+while True:
+    connection, _ = server.accept()
+    open(sys.argv[2], "a").write("contacted\n")
+    connection.close()
+PY
+pids+=($!)
+wait_for_line "$work/squatter.log" "listening"
+trap 'rm -f "$squat"; cleanup' EXIT
+
+# Counts the files among $2... that contain the pattern $1.
+count_with() { local pattern=$1; shift; grep -l -- "$pattern" "$@" 2>/dev/null | wc -l; }
+wait_until_count() { # wait_until_count N pattern files...
+  local n=$1; shift
+  for _ in $(seq 1 600); do
+    [ "$(count_with "$@")" -ge "$n" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+launches=()
+for i in 1 2 3 4 5; do
+  "$norv_bin" >"$work/out.$i" 2>"$work/err.$i" &
+  launches[$i]=$!
+  pids+=($!)
+done
+wait_until_count 4 "already running" "$work"/out.? || fail "four launches did not hand over: $(cat "$work"/out.? "$work"/err.?)"
+primary=""
+for i in 1 2 3 4 5; do
+  grep -q "already running" "$work/out.$i" && continue
+  [ -z "$primary" ] || fail "launches $primary and $i both stayed"
+  primary=$i
+done
+[ -n "$primary" ] || fail "no launch stayed"
+for i in 1 2 3 4 5; do
+  [ "$i" = "$primary" ] && continue
+  wait "${launches[$i]}" || fail "hand-over $i exited with $?"
+done
+kill -0 "${launches[$primary]}" || fail "the instance that stayed died: $(cat "$work/err.$primary")"
+wait_for_line "$work/err.$primary" "Launch finished"
+for _ in $(seq 1 200); do
+  [ "$(grep -c "Open requested by another launch" "$work/err.$primary")" -ge 4 ] && break
+  sleep 0.1
+done
+[ "$(grep -c "Open requested by another launch" "$work/err.$primary")" -eq 4 ] || fail "the instance did not get four hand-overs: $(cat "$work/err.$primary")"
+
+# One more, later: still a hand-over to the same instance.
+timeout 20 "$norv_bin" >"$work/late.out" 2>"$work/late.err" || fail "late launch failed: $(cat "$work/late.err")"
+grep -q "already running" "$work/late.out" || fail "late launch did not hand over"
+kill -0 "${launches[$primary]}" || fail "the instance died"
+
+socket=$(ls "$XDG_RUNTIME_DIR"/org.norv.app-*.socket) || fail "no socket in the runtime folder"
+[ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] || fail "the runtime folder is not private"
+grep -q contacted "$work/squatter.log" && fail "Norv talked to the listener at $squat"
+
+kill -TERM "${launches[$primary]}"; wait "${launches[$primary]}" || fail "instance exit status $?"
+[ -e "$socket" ] && fail "the socket outlived its instance"
 echo "single_instance: ok"

@@ -1,10 +1,12 @@
 // "norv clean": the smart cleaner from a terminal, on the same engine and history as the window.
 
+#include "app/UnixSignalBridge.h"
 #include "app/cli/CliRegistry.h"
 
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/common/ByteCountFormat.h"
+#include "core/common/EscapedText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,7 +15,9 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace norv {
@@ -48,20 +52,79 @@ QString bytes(qint64 count)
     return ByteCountFormat::string(count, QLocale::c());
 }
 
-void scanAndWait(CleanerEngine &engine, const QList<CleanerCategory> &categories, bool showProgress)
+// Names come from the file system or the user's settings: shown escaped, never raw.
+QString shown(const QString &name)
+{
+    return escapedForTerminal(name);
+}
+
+// Progress on standard error: rewritten in place on a terminal, one line per whole percent
+// otherwise (so a log or a supervising script can follow it).
+class Progress
+{
+public:
+    explicit Progress(const char *label)
+        : m_label(label)
+        , m_terminal(::isatty(STDERR_FILENO) == 1)
+    {}
+    void show(double fraction)
+    {
+        const int percent = qRound(fraction * 100);
+        if (percent == m_shown)
+            return;
+        m_shown = percent;
+        err() << (m_terminal ? "\r" : "") << m_label << "… " << percent << "%"
+              << (m_terminal ? "" : "\n") << Qt::flush;
+    }
+    void clear()
+    {
+        if (m_terminal && m_shown >= 0)
+            err() << "\r\033[K" << Qt::flush;
+    }
+
+private:
+    const char *m_label;
+    bool m_terminal;
+    int m_shown = -1;
+};
+
+// SIGINT and SIGTERM while the engine works: the scan is cancelled, a clean stops after the
+// file it is deleting and is recorded as usual. The handler only writes to a socket pair.
+class Interruption
+{
+public:
+    template <typename Stop> explicit Interruption(Stop stop)
+    {
+        QObject::connect(&m_bridge, &UnixSignalBridge::terminationRequested, &m_bridge,
+                         [this, stop](int signalNumber) {
+                             if (m_signal == 0)
+                                 stop();
+                             m_signal = signalNumber;
+                         });
+    }
+    int signal() const { return m_signal; }
+
+private:
+    UnixSignalBridge m_bridge;
+    int m_signal = 0;
+};
+
+// Returns the signal that cancelled the scan, 0 when it ran to its end.
+int scanAndWait(CleanerEngine &engine, const QList<CleanerCategory> &categories, bool showProgress)
 {
     QEventLoop loop;
-    const auto progress = QObject::connect(&engine, &CleanerEngine::phaseChanged, &loop, [&] {
-        if (showProgress && engine.phase().kind == CleanerPhase::Kind::scanning) {
-            err() << "\rScanning… " << qRound(engine.phase().progress * 100) << "%" << Qt::flush;
-        }
+    Progress progress("Scanning");
+    Interruption interruption([&engine] { engine.cancelScan(); });
+    const auto connection = QObject::connect(&engine, &CleanerEngine::phaseChanged, &loop, [&] {
+        if (showProgress && engine.phase().kind == CleanerPhase::Kind::scanning)
+            progress.show(engine.phase().progress);
     });
     QObject::connect(&engine, &CleanerEngine::scanFinished, &loop, &QEventLoop::quit);
     engine.scan({categories.begin(), categories.end()});
     loop.exec();
-    QObject::disconnect(progress);
-    if (showProgress)
-        err() << "\r\033[K" << Qt::flush;
+    QObject::disconnect(connection);
+    progress.clear();
+    return interruption.signal();
 }
 
 int list(CleanerEngine &engine)
@@ -73,7 +136,7 @@ int list(CleanerEngine &engine)
         if (plans.isEmpty())
             out() << "  (no folders added)\n";
         for (const CleanerScanPlan &plan : plans)
-            out() << "  " << plan.root << "  (depth " << plan.maxDepth << ")\n";
+            out() << "  " << shown(plan.root) << "  (depth " << plan.maxDepth << ")\n";
     }
     return 0;
 }
@@ -104,7 +167,7 @@ int runClean(const QStringList &arguments)
             if (!named.contains(*category))
                 named.append(*category);
         } else {
-            err() << "norv clean: unknown argument \"" << argument << "\"\n" << kUsage;
+            err() << "norv clean: unknown argument \"" << shown(argument) << "\"\n" << kUsage;
             return 2;
         }
     }
@@ -124,7 +187,10 @@ int runClean(const QStringList &arguments)
         }
     }
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    scanAndWait(engine, categories, terminal && !json);
+    if (const int signalNumber = scanAndWait(engine, categories, terminal && !json)) {
+        err() << "norv clean: stopped by signal " << signalNumber << " while scanning\n";
+        return 128 + signalNumber;
+    }
     for (const CleanerCategoryResult &result : engine.categoryResults())
         engine.toggleCategory(result.category, categories.contains(result.category));
 
@@ -168,21 +234,28 @@ int runClean(const QStringList &arguments)
         }
     }
     QEventLoop loop;
+    Progress progress("Cleaning");
+    Interruption interruption([&engine] { engine.cancelClean(); });
     QObject::connect(&engine, &CleanerEngine::phaseChanged, &loop, [&] {
-        if (terminal && engine.phase().kind == CleanerPhase::Kind::cleaning)
-            err() << "\rCleaning… " << qRound(engine.phase().progress * 100) << "%" << Qt::flush;
+        if (engine.phase().kind == CleanerPhase::Kind::cleaning)
+            progress.show(engine.phase().progress);
     });
     QObject::connect(&engine, &CleanerEngine::cleanFinished, &loop, &QEventLoop::quit);
     engine.cleanSelected();
     loop.exec();
-    if (terminal)
-        err() << "\r\033[K" << Qt::flush;
+    progress.clear();
     CleanerHistoryStore &history = CleanerHistoryStore::shared();
-    history.waitForSaved();
-    out() << "Freed " << bytes(engine.phase().freedBytes) << "\n";
+    // This clean's failures; once saved, the record may show a clean of another process.
     const QStringList failures = history.record().failureMessages;
+    history.waitForSaved();
+    out() << "Freed " << bytes(engine.phase().freedBytes) << "\n" << Qt::flush;
     for (const QString &failure : failures)
-        err() << "failed: " << failure << "\n";
+        err() << "failed: " << shown(failure) << "\n";
+    if (interruption.signal() != 0) {
+        err() << "norv clean: stopped by signal " << interruption.signal()
+              << " after the file being deleted\n";
+        return 128 + interruption.signal();
+    }
     return failures.isEmpty() ? 0 : 1;
 }
 

@@ -98,8 +98,11 @@ CleanerDeleter::Result CleanerDeleter::enterFolder(QByteArrayView folder)
             return {Outcome::failed, EINVAL};
         int error = 0;
         const int fd = openParent(parent, &error);
-        if (fd < 0)
+        if (fd < 0) {
+            if (error == ENOENT)
+                return {Outcome::gone, error};
             return {error == ELOOP || error == ENOTDIR ? Outcome::changed : Outcome::failed, error};
+        }
         m_cachedFd = fd;
         m_cachedParent = parent;
     }
@@ -119,12 +122,12 @@ CleanerDeleter::Result CleanerDeleter::removeIn(QByteArrayView folder, const cha
 
     struct stat status;
     if (::fstatat(m_cachedFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return {Outcome::failed, errno};
+        return {errno == ENOENT ? Outcome::gone : Outcome::failed, errno};
     if (!S_ISREG(status.st_mode) || quint64(status.st_dev) != device ||
         quint64(status.st_ino) != inode || status.st_uid != m_owner)
         return {Outcome::changed, 0};
     if (::unlinkat(m_cachedFd, name, 0) != 0)
-        return {Outcome::failed, errno};
+        return {errno == ENOENT ? Outcome::gone : Outcome::failed, errno};
     return {Outcome::deleted, 0};
 }
 

@@ -25,6 +25,8 @@ public:
         deleted,
         /** The path now leads to another file, a non-file, or passes through a link. */
         changed,
+        /** The file is no longer there (another clean removed it first). */
+        gone,
         /** The system refused; `error` holds errno. */
         failed,
         /** enterFolder only: the folder is open, and no link was followed to reach it. */

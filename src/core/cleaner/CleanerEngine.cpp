@@ -4,6 +4,7 @@
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/cleaner/ProcOpenFiles.h"
 #include "core/common/Clock.h"
+#include "core/common/EscapedText.h"
 #include "core/diagnostics/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
 
@@ -232,6 +233,7 @@ void CleanerEngine::cleanSelected()
         return;
     }
     m_cleaning = true;
+    m_cleanCancelled = std::make_shared<std::atomic_bool>(false);
     setPhase(CleanerPhase::cleaning(0));
 
     const QStringList roots = this->roots();
@@ -239,7 +241,8 @@ void CleanerEngine::cleanSelected()
     const std::shared_ptr<const OpenFilesSource> openFiles = m_openFiles;
     const uint owner = m_owner;
     m_pool.start([this, lists = std::move(lists), count, roots, validator, openFiles, owner,
-                  stop = m_shuttingDown] {
+                  shuttingDown = m_shuttingDown, cancelled = m_cleanCancelled] {
+        auto stop = [&] { return shuttingDown->load() || cancelled->load(); };
         const FileIdentitySet inUse = openFiles ? openFiles->openFiles() : FileIdentitySet{};
         CleanerDeleter deleter(owner);
         const QLoggingCategory &log = NorvLogger::log(NorvLogCategory::cleaner);
@@ -258,7 +261,7 @@ void CleanerEngine::cleanSelected()
                 Qt::QueuedConnection);
         };
         for (const CleanerItemList &items : lists) {
-            for (qsizetype f = 0; f < items.folderCount() && !stop->load(); ++f) {
+            for (qsizetype f = 0; f < items.folderCount() && !stop(); ++f) {
                 const CleanerItemList::Folder folder = items.folder(f);
                 // The validator again, with every rule: the folder once (its real path must
                 // still be its path), then each file by its name. Opening the folder with no
@@ -273,7 +276,7 @@ void CleanerEngine::cleanSelected()
                     CleanerLocations::realPath(folderPath) == folderPath;
                 const SafetyValidator::FolderVerdict verdict =
                     validator.judgeFolder(folderPath, roots);
-                for (qsizetype i = folder.first; i < folder.end && !stop->load(); ++i) {
+                for (qsizetype i = folder.first; i < folder.end && !stop(); ++i) {
                     ++done;
                     const QByteArrayView name = items.nameAt(i);
                     if (!folderDirect || !validator.allowsFile(verdict, name)) {
@@ -288,19 +291,27 @@ void CleanerEngine::cleanSelected()
                         // Names are stored NUL-terminated.
                         const CleanerDeleter::Result result =
                             deleter.removeIn(folder.path, name.data(), folder.device, inode);
-                        if (result.outcome == CleanerDeleter::Outcome::deleted)
+                        switch (result.outcome) {
+                        case CleanerDeleter::Outcome::deleted:
                             freed = saturatingAdd(freed, items.sizeAt(i));
-                        else if (result.outcome == CleanerDeleter::Outcome::changed)
+                            break;
+                        case CleanerDeleter::Outcome::gone:
+                            // Removed by someone else first: neither freed nor failed here.
+                            break;
+                        case CleanerDeleter::Outcome::changed:
                             problem = QStringLiteral("changed since the scan");
-                        else
+                            break;
+                        default:
                             problem = errorText(result.error);
+                        }
                     }
                     if (!problem.isEmpty()) {
                         failures.append(QFile::decodeName(name.toByteArray()) +
                                         QStringLiteral(": ") + problem);
                         const QByteArray path =
                             folder.path.toByteArray() + '/' + name.toByteArray();
-                        qCCritical(log, "Delete failed %s: %s", path.constData(),
+                        qCCritical(log, "Delete failed %s: %s",
+                                   qUtf8Printable(escapedForTerminal(QFile::decodeName(path))),
                                    qUtf8Printable(problem));
                     }
                     publish(done == count);
@@ -317,6 +328,12 @@ void CleanerEngine::cleanSelected()
             },
             Qt::QueuedConnection);
     });
+}
+
+void CleanerEngine::cancelClean()
+{
+    if (m_cleaning && m_cleanCancelled)
+        m_cleanCancelled->store(true);
 }
 
 void CleanerEngine::addCustomRoot(const QString &path)

@@ -82,6 +82,10 @@ public:
      * second, the final value always.
      */
     void cleanSelected();
+    /** Stops the clean under way after the file being deleted; the clean then ends as usual
+     *  (history, completed phase, cleanFinished()) with what was freed so far. Safe to call from
+     *  the main thread at any time; nothing happens without a clean. */
+    void cancelClean();
     /** Adds a folder (standardised; duplicates and relative paths ignored) and saves the list. */
     void addCustomRoot(const QString &path);
     /** Removes the entry at `index`; nothing for an index outside the list. */
@@ -124,6 +128,7 @@ private:
     std::optional<CleanerCategory> m_scanningCategory;
     QStringList m_customRoots;
     bool m_cleaning = false;
+    std::shared_ptr<std::atomic_bool> m_cleanCancelled;
     std::shared_ptr<std::atomic_bool> m_shuttingDown;
     QThreadPool m_pool;
 };

@@ -45,34 +45,71 @@ CleanerHistoryStore::~CleanerHistoryStore()
 
 void CleanerHistoryStore::didFinishScan(qint64 foundBytes)
 {
-    m_record.lastScanDate = m_clock.now();
-    m_record.lastScanFoundBytes = foundBytes;
-    save();
-    Q_EMIT recordChanged();
+    const QDateTime now = m_clock.now();
+    apply([now, foundBytes](CleanerHistoryRecord &record) {
+        record.lastScanDate = now;
+        record.lastScanFoundBytes = foundBytes;
+    });
 }
 
 void CleanerHistoryStore::didFinishClean(qint64 freedBytes, const QStringList &failures)
 {
-    m_record.lastCleanDate = m_clock.now();
-    m_record.lastFreedBytes = freedBytes;
-    m_record.totalFreedBytes = saturatingAdd(m_record.totalFreedBytes, freedBytes);
-    m_record.failureMessages =
+    const QDateTime now = m_clock.now();
+    const QStringList kept =
         failures.mid(std::max<qsizetype>(0, failures.size() - CleanerHistoryRecord::failureLimit));
-    save();
-    Q_EMIT recordChanged();
+    apply([now, freedBytes, kept](CleanerHistoryRecord &record) {
+        record.lastCleanDate = now;
+        record.lastFreedBytes = freedBytes;
+        record.totalFreedBytes = saturatingAdd(record.totalFreedBytes, freedBytes);
+        record.failureMessages = kept;
+    });
 }
 
 void CleanerHistoryStore::waitForSaved()
 {
     m_writer.waitForDone();
+    m_defaults.waitForPendingWrites();
+    reload();
 }
 
-void CleanerHistoryStore::save()
+void CleanerHistoryStore::apply(const Change &change)
 {
-    const QByteArray json = m_record.toJson();
+    change(m_record);
+    Q_EMIT recordChanged();
+
     PreferencesStore *defaults = &m_defaults;
     // One writer thread keeps the saves in order; the store outlives it (the destructor waits).
-    m_writer.start([defaults, json] { defaults->setData(QString::fromLatin1(key), json); });
+    // The change is applied again to what is stored at that moment, under the store's lock.
+    ++m_pendingSaves;
+    m_writer.start([this, defaults, change] {
+        const bool saved = defaults->updateData(
+            QString::fromLatin1(key), [change](const std::optional<QByteArray> &stored) {
+                CleanerHistoryRecord record;
+                if (stored) {
+                    if (auto decoded = CleanerHistoryRecord::fromJson(*stored))
+                        record = std::move(*decoded);
+                }
+                change(record);
+                return record.toJson();
+            });
+        m_saveFailed = !saved;
+        --m_pendingSaves;
+        if (saved)
+            QMetaObject::invokeMethod(
+                this, [this] { reload(); }, Qt::QueuedConnection);
+    });
+}
+
+void CleanerHistoryStore::reload()
+{
+    if (m_saveFailed || m_pendingSaves > 0)
+        return;
+    const auto data = m_defaults.dataForKey(QString::fromLatin1(key));
+    auto stored = data ? CleanerHistoryRecord::fromJson(*data) : std::nullopt;
+    if (!stored || *stored == m_record)
+        return;
+    m_record = std::move(*stored);
+    Q_EMIT recordChanged();
 }
 
 } // namespace norv

@@ -8,8 +8,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
+
+#include <QDeadlineTimer>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -17,12 +23,18 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace norv {
 
 namespace {
 
+// Reads wait this long for a lock (rare in WAL mode); writes never wait on the caller's thread.
 constexpr int kBusyTimeoutMs = 5000;
+// The background writer retries a locked file in steps of this length.
+constexpr int kWriterBusyTimeoutMs = 1000;
+// At exit, queued writes wait this long for another process's lock before they are given up.
+constexpr int kShutdownPatienceMs = 10000;
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
 // Stored in the "kind" column. A row whose kind is none of these reads as absent.
@@ -201,7 +213,33 @@ struct OpenFailure
     QString message;
 };
 
-enum class Verdict { usable, damaged, undecided };
+enum class Verdict { usable, damaged, unreadable, notAFile, foreign, undecided };
+
+bool isBusy(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+// Creates the file empty with mode 0600 before SQLite opens it, which would use 0644; SQLite
+// gives its -wal and -shm companions the mode of the main file.
+void createPrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// Why this user cannot write the file (or its folder, which must take the WAL files).
+QString writeProblem(const QString &path, const QString &fallback)
+{
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    return fallback;
+}
 
 struct Inspection
 {
@@ -232,10 +270,10 @@ Inspection inspectExisting(const QString &path)
         // Opening a FIFO would block; a directory or dangling link in the file's place is as
         // unusable as a damaged file.
         if (!QFileInfo(path).isFile())
-            return {Verdict::damaged, QStringLiteral("not a regular file")};
+            return {Verdict::notAFile, QStringLiteral("not a regular file")};
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return {Verdict::damaged, QStringLiteral("cannot be read: ") + file.errorString()};
+            return {Verdict::unreadable, file.errorString()};
         if (file.size() == 0)
             return {Verdict::usable, {}};
         static const QByteArray magic("SQLite format 3\0", 16);
@@ -279,7 +317,7 @@ Inspection inspectExisting(const QString &path)
     sqlite3_close_v2(db);
     if (columns == QLatin1String("3") || objects == QLatin1String("0"))
         return {Verdict::usable, {}};
-    return {Verdict::damaged, QStringLiteral("holds no Norv preferences table")};
+    return {Verdict::foreign, QStringLiteral("holds no Norv preferences table")};
 }
 
 // Whether a failed read-write open means the file itself is bad rather than its surroundings
@@ -357,6 +395,12 @@ struct PreferencesStore::Database
 
     QString lastError() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+    int exec(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    /** Applies one change; SQLITE_DONE on success. An update needs a transaction around it. */
+    int apply(const Change &change);
+    /** The same in its own transaction (an update) or statement (a set or removal). */
+    int applyAlone(const Change &change);
+
     static std::unique_ptr<Database> open(const QString &path, Access access, OpenFailure *failure);
     static std::unique_ptr<Database> open(const QByteArray &name, int flags, Access access,
                                           OpenFailure *failure);
@@ -378,7 +422,15 @@ PreferencesStore::Database::open(const QString &path, Access access, OpenFailure
         if (auto database = open(QFile::encodeName(path),
                                  SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READWRITE, access, failure))
             return database;
-        return open(QFile::encodeName(path), SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READONLY, access,
+        if (auto database = open(QFile::encodeName(path),
+                                 SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READONLY, access, failure))
+            return database;
+        // A WAL database in a folder this user may not write has no shared-memory file to
+        // read through: read the main file alone, as SQLite allows for a file nobody changes.
+        return open("file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1",
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, access, failure);
+    case Access::writer:
+        return open(QFile::encodeName(path), SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READWRITE, access,
                     failure);
     case Access::memory:
         break;
@@ -405,7 +457,8 @@ std::unique_ptr<PreferencesStore::Database> PreferencesStore::Database::open(con
     int rc = sqlite3_open_v2(name.constData(), &database->db, flags, nullptr);
     if (rc != SQLITE_OK)
         return database->db ? failWithDb(rc) : fail(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-    sqlite3_busy_timeout(database->db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(database->db,
+                         access == Access::writer ? kWriterBusyTimeoutMs : kBusyTimeoutMs);
 
     if (access == Access::createFile) {
         // WAL lets another process read while this one writes; NORMAL sync in WAL mode can
@@ -415,8 +468,13 @@ std::unique_ptr<PreferencesStore::Database> PreferencesStore::Database::open(con
             if (rc != SQLITE_OK)
                 return failWithDb(rc);
         }
+    } else if (access == Access::writer) {
+        // The file and its table exist already; this needs no lock.
+        rc = sqlite3_exec(database->db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return failWithDb(rc);
     }
-    if (access != Access::existingReadOnly) {
+    if (access == Access::createFile || access == Access::memory) {
         rc = sqlite3_exec(database->db,
                           "CREATE TABLE IF NOT EXISTS preferences ("
                           " key TEXT PRIMARY KEY NOT NULL,"
@@ -441,7 +499,8 @@ std::unique_ptr<PreferencesStore::Database> PreferencesStore::Database::open(con
             return failWithDb(rc);
     }
 
-    if (access == Access::createFile && sqlite3_db_readonly(database->db, "main") == 1)
+    if ((access == Access::createFile || access == Access::writer) &&
+        sqlite3_db_readonly(database->db, "main") == 1)
         return fail(SQLITE_READONLY, QStringLiteral("the file is read-only"));
     return database;
 }
@@ -449,6 +508,58 @@ std::unique_ptr<PreferencesStore::Database> PreferencesStore::Database::open(con
 PreferencesStore::PreferencesStore(const QString &filePath, const Clock &clock)
     : PreferencesStore(filePath, Access::createFile, clock)
 {}
+
+int PreferencesStore::Database::apply(const Change &change)
+{
+    if (!change.value && !change.update) {
+        bindText(deleteOne, 1, change.key.toUtf8());
+        const int rc = sqlite3_step(deleteOne);
+        sqlite3_reset(deleteOne);
+        return rc;
+    }
+    PreferenceValue value;
+    if (change.update) {
+        bindText(selectOne, 1, change.key.toUtf8());
+        int rc = sqlite3_step(selectOne);
+        std::optional<QByteArray> current;
+        if (rc == SQLITE_ROW) {
+            if (auto stored = decodeValue(selectOne, 0, 1)) {
+                if (QByteArray *data = std::get_if<QByteArray>(&*stored))
+                    current = std::move(*data);
+            }
+            rc = SQLITE_DONE;
+        }
+        sqlite3_reset(selectOne);
+        if (rc != SQLITE_DONE)
+            return rc;
+        value = change.update(current);
+    } else {
+        value = *change.value;
+    }
+    bindText(upsert, 1, change.key.toUtf8());
+    bindValue(upsert, value);
+    const int rc = sqlite3_step(upsert);
+    sqlite3_reset(upsert);
+    return rc;
+}
+
+int PreferencesStore::Database::applyAlone(const Change &change)
+{
+    if (!change.update)
+        return apply(change);
+    // IMMEDIATE takes the write lock before the read, so no other writer slips in between.
+    int rc = exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = apply(change);
+    if (rc == SQLITE_DONE) {
+        rc = exec("COMMIT");
+        if (rc == SQLITE_OK)
+            return SQLITE_DONE;
+    }
+    exec("ROLLBACK");
+    return rc;
+}
 
 PreferencesStore::PreferencesStore(const QString &filePath, Access access, const Clock &clock)
     : m_filePath(access == Access::memory ? QString() : filePath)
@@ -464,33 +575,74 @@ PreferencesStore::PreferencesStore(const QString &filePath, Access access, const
         if (!QFileInfo(filePath).isFile())
             return;
         const Inspection inspection = inspectExisting(filePath);
-        if (inspection.verdict != Verdict::damaged)
+        const bool readable =
+            inspection.verdict == Verdict::usable || inspection.verdict == Verdict::undecided;
+        if (readable)
             m_db = Database::open(filePath, access, &failure);
         if (!m_db)
             qCCritical(settingsLog, "Cannot read preferences %s: %s", qUtf8Printable(filePath),
-                       qUtf8Printable(inspection.verdict == Verdict::damaged ? inspection.reason
-                                                                             : failure.message));
+                       qUtf8Printable(readable ? failure.message : inspection.reason));
         return;
     }
     case Access::createFile:
+    case Access::writer:
         break;
     }
+    openForWriting(clock);
+}
 
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    if (pathExists(filePath)) {
-        const Inspection inspection = inspectExisting(filePath);
-        if (inspection.verdict == Verdict::damaged) {
+void PreferencesStore::openForWriting(const Clock &clock)
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    if (pathExists(m_filePath)) {
+        const Inspection inspection = inspectExisting(m_filePath);
+        switch (inspection.verdict) {
+        case Verdict::damaged:
             replaceUnusableFile(inspection.reason, clock);
             return;
+        case Verdict::unreadable:
+            fallBackToMemory(SaveProblem::unreadableFile, inspection.reason);
+            return;
+        case Verdict::notAFile:
+            fallBackToMemory(SaveProblem::notAFile, inspection.reason);
+            return;
+        case Verdict::foreign:
+            fallBackToMemory(SaveProblem::foreignDatabase, inspection.reason);
+            return;
+        case Verdict::usable:
+        case Verdict::undecided:
+            break;
         }
+    } else {
+        createPrivateFile(m_filePath);
     }
-    m_db = Database::open(filePath, Access::createFile, &failure);
+    OpenFailure failure;
+    m_db = Database::open(m_filePath, Access::createFile, &failure);
     if (m_db)
         return;
-    if (fileIsUnusable(filePath, failure))
+    if (fileIsUnusable(m_filePath, failure)) {
         replaceUnusableFile(failure.message, clock);
-    else
-        fallBackToMemory(failure.message);
+        return;
+    }
+    if (pathExists(m_filePath) && openReadOnlyFallback(failure.message))
+        return;
+    fallBackToMemory(SaveProblem::unusableLocation, failure.message);
+}
+
+bool PreferencesStore::openReadOnlyFallback(const QString &why)
+{
+    OpenFailure failure;
+    m_db = Database::open(m_filePath, Access::existingReadOnly, &failure);
+    if (!m_db)
+        return false;
+    m_readOnly = true;
+    m_problem = SaveProblem::readOnlyFile;
+    m_problemDetail = writeProblem(m_filePath, why);
+    qCCritical(settingsLog,
+               "Preferences store %s cannot be written (%s); settings are read from it, but "
+               "changes are kept in memory only",
+               qUtf8Printable(m_filePath), qUtf8Printable(m_problemDetail));
+    return true;
 }
 
 void PreferencesStore::replaceUnusableFile(const QString &problem, const Clock &clock)
@@ -498,13 +650,16 @@ void PreferencesStore::replaceUnusableFile(const QString &problem, const Clock &
     QString moveError;
     const QString aside = moveAside(m_filePath, clock, &moveError);
     if (aside.isEmpty()) {
-        fallBackToMemory(QStringLiteral("%1; %2").arg(problem, moveError));
+        fallBackToMemory(SaveProblem::unusableLocation,
+                         QStringLiteral("%1; %2").arg(problem, moveError));
         return;
     }
+    createPrivateFile(m_filePath);
     OpenFailure fresh;
     m_db = Database::open(m_filePath, Access::createFile, &fresh);
     if (!m_db) {
-        fallBackToMemory(QStringLiteral("%1; moved it aside to %2, but a new file failed too: %3")
+        fallBackToMemory(SaveProblem::unusableLocation,
+                         QStringLiteral("%1; moved it aside to %2, but a new file failed too: %3")
                              .arg(problem, aside, fresh.message));
         return;
     }
@@ -514,17 +669,29 @@ void PreferencesStore::replaceUnusableFile(const QString &problem, const Clock &
                qUtf8Printable(m_filePath), qUtf8Printable(problem), qUtf8Printable(aside));
 }
 
-void PreferencesStore::fallBackToMemory(const QString &problem)
+void PreferencesStore::fallBackToMemory(SaveProblem problem, const QString &detail)
 {
     OpenFailure failure;
     m_db = Database::open(QString(), Access::memory, &failure);
     m_inMemory = true;
+    m_problem = problem;
+    m_problemDetail = detail;
     qCCritical(settingsLog,
-               "Preferences store %s cannot be used (%s); settings are kept in memory until exit",
-               qUtf8Printable(m_filePath), qUtf8Printable(problem));
+               "Preferences store %s cannot be used (%s); it is left as it is and settings are "
+               "kept in memory until exit",
+               qUtf8Printable(m_filePath), qUtf8Printable(detail));
 }
 
-PreferencesStore::~PreferencesStore() = default;
+PreferencesStore::~PreferencesStore()
+{
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueChanged.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
 
 PreferencesStore &PreferencesStore::standard()
 {
@@ -579,11 +746,39 @@ bool PreferencesStore::isReadOnly() const
     return m_readOnly;
 }
 
+PreferencesStore::SaveProblem PreferencesStore::saveProblem() const
+{
+    return m_problem;
+}
+
+QString PreferencesStore::saveProblemDetail() const
+{
+    return m_problemDetail;
+}
+
+namespace {
+
+// What a queued change makes of the value before it.
+std::optional<PreferenceValue> changed(const std::optional<PreferenceValue> &before,
+                                       const std::optional<PreferenceValue> &value,
+                                       const PreferencesStore::DataUpdate &update)
+{
+    if (update) {
+        const QByteArray *data = before ? std::get_if<QByteArray>(&*before) : nullptr;
+        return PreferenceValue(update(data ? std::optional<QByteArray>(*data) : std::nullopt));
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<PreferenceValue> PreferencesStore::object(const QString &key) const
 {
     std::lock_guard lock(m_mutex);
     if (!m_db)
         return std::nullopt;
+    // The queue is held across the read, so a change the writer commits is never counted twice.
+    std::lock_guard queueLock(m_queueMutex);
     sqlite3_stmt *statement = m_db->selectOne;
     bindText(statement, 1, key.toUtf8());
     std::optional<PreferenceValue> result;
@@ -594,6 +789,10 @@ std::optional<PreferenceValue> PreferencesStore::object(const QString &key) cons
         qCWarning(settingsLog, "Cannot read preference %s: %s", qUtf8Printable(key),
                   qUtf8Printable(m_db->lastError()));
     sqlite3_reset(statement);
+    for (const Change &change : m_queue) {
+        if (change.key == key)
+            result = changed(result, change.value, change.update);
+    }
     return result;
 }
 
@@ -665,37 +864,49 @@ std::optional<QByteArray> PreferencesStore::dataForKey(const QString &key) const
 
 bool PreferencesStore::setBool(const QString &key, bool value)
 {
-    return write(key, PreferenceValue(value));
+    return submit({key, PreferenceValue(value), {}});
 }
 
 bool PreferencesStore::setInteger(const QString &key, qint64 value)
 {
-    return write(key, PreferenceValue(value));
+    return submit({key, PreferenceValue(value), {}});
 }
 
 bool PreferencesStore::setDouble(const QString &key, double value)
 {
-    return write(key, PreferenceValue(value));
+    return submit({key, PreferenceValue(value), {}});
 }
 
 bool PreferencesStore::setString(const QString &key, const QString &value)
 {
-    return write(key, PreferenceValue(value));
+    return submit({key, PreferenceValue(value), {}});
 }
 
 bool PreferencesStore::setStringList(const QString &key, const QStringList &value)
 {
-    return write(key, PreferenceValue(value));
+    return submit({key, PreferenceValue(value), {}});
 }
 
 bool PreferencesStore::setData(const QString &key, const QByteArray &value)
 {
-    return write(key, PreferenceValue(value));
+    return submit({key, PreferenceValue(value), {}});
 }
 
 bool PreferencesStore::setObject(const QString &key, const PreferenceValue &value)
 {
-    return write(key, value);
+    return submit({key, value, {}});
+}
+
+bool PreferencesStore::removeObjectForKey(const QString &key)
+{
+    return submit({key, std::nullopt, {}});
+}
+
+bool PreferencesStore::updateData(const QString &key, DataUpdate update)
+{
+    if (!update)
+        return false;
+    return submit({key, std::nullopt, std::move(update)});
 }
 
 bool PreferencesStore::refuseWrite(const QString &key) const
@@ -707,48 +918,112 @@ bool PreferencesStore::refuseWrite(const QString &key) const
     return true;
 }
 
-bool PreferencesStore::write(const QString &key, const PreferenceValue &value)
+bool PreferencesStore::submit(Change change)
 {
-    if (refuseWrite(key))
+    if (refuseWrite(change.key))
         return false;
     std::lock_guard lock(m_mutex);
     if (!m_db)
         return false;
-    sqlite3_stmt *statement = m_db->upsert;
-    bindText(statement, 1, key.toUtf8());
-    bindValue(statement, value);
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) {
-        qCWarning(settingsLog, "Cannot store preference %s: %s", qUtf8Printable(key),
-                  qUtf8Printable(m_db->lastError()));
-        return false;
+    std::unique_lock queueLock(m_queueMutex);
+    if (m_queue.empty()) {
+        // Never wait for another process here: this is often the UI thread.
+        sqlite3_busy_timeout(m_db->db, 0);
+        const int rc = m_db->applyAlone(change);
+        sqlite3_busy_timeout(m_db->db, kBusyTimeoutMs);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (!isBusy(rc)) {
+            qCWarning(settingsLog, "Cannot store preference %s: %s", qUtf8Printable(change.key),
+                      qUtf8Printable(m_db->lastError()));
+            return false;
+        }
+        qCInfo(settingsLog, "Preferences %s are locked by another process; changes are queued",
+               qUtf8Printable(m_filePath));
     }
+    // Behind a queued change, even an unlocked file must wait its turn to keep the order.
+    m_queue.push_back(std::move(change));
+    if (!m_writer.joinable())
+        m_writer = std::thread([this] { writeQueued(); });
+    m_queueChanged.notify_all();
     return true;
 }
 
-bool PreferencesStore::removeObjectForKey(const QString &key)
+void PreferencesStore::writeQueued()
 {
-    if (refuseWrite(key))
-        return false;
-    std::lock_guard lock(m_mutex);
-    if (!m_db)
-        return false;
-    sqlite3_stmt *statement = m_db->deleteOne;
-    bindText(statement, 1, key.toUtf8());
-    const int rc = sqlite3_step(statement);
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) {
-        qCWarning(settingsLog, "Cannot remove preference %s: %s", qUtf8Printable(key),
-                  qUtf8Printable(m_db->lastError()));
-        return false;
+    std::unique_ptr<Database> connection;
+    std::optional<QDeadlineTimer> giveUp;
+    std::unique_lock lock(m_queueMutex);
+    for (;;) {
+        m_queueChanged.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;
+        if (m_stopping && !giveUp)
+            giveUp = QDeadlineTimer(kShutdownPatienceMs);
+        if (giveUp && giveUp->hasExpired()) {
+            qCCritical(settingsLog, "Preferences %s stayed locked; %d queued changes are lost",
+                       qUtf8Printable(m_filePath), int(m_queue.size()));
+            m_queue.clear();
+            m_queueChanged.notify_all();
+            return;
+        }
+        const std::vector<Change> batch(m_queue.begin(), m_queue.end());
+        lock.unlock();
+
+        OpenFailure failure;
+        if (!connection)
+            connection = Database::open(m_filePath, Access::writer, &failure);
+        int rc = connection ? connection->exec("BEGIN IMMEDIATE") : failure.code;
+        std::vector<QString> failed;
+        if (rc == SQLITE_OK) {
+            for (const Change &change : batch) {
+                rc = connection->apply(change);
+                if (isBusy(rc))
+                    break;
+                if (rc != SQLITE_DONE)
+                    failed.push_back(change.key + QStringLiteral(": ") + connection->lastError());
+                rc = SQLITE_OK;
+            }
+        }
+        lock.lock();
+        if (rc == SQLITE_OK)
+            rc = connection->exec("COMMIT");
+        if (isBusy(rc) || (!connection && isBusy(failure.code))) {
+            if (connection)
+                connection->exec("ROLLBACK");
+            continue; // the busy timeout has waited; try again
+        }
+        if (rc != SQLITE_OK) {
+            const QString why = connection ? connection->lastError() : failure.message;
+            if (connection)
+                connection->exec("ROLLBACK");
+            qCCritical(settingsLog, "Cannot store %d queued preferences in %s: %s",
+                       int(batch.size()), qUtf8Printable(m_filePath), qUtf8Printable(why));
+            connection.reset();
+        }
+        for (const QString &problem : failed)
+            qCWarning(settingsLog, "Cannot store preference %s", qUtf8Printable(problem));
+        m_queue.erase(m_queue.begin(), m_queue.begin() + qsizetype(batch.size()));
+        m_queueChanged.notify_all();
     }
-    return true;
+}
+
+qsizetype PreferencesStore::pendingWriteCount() const
+{
+    std::lock_guard lock(m_queueMutex);
+    return qsizetype(m_queue.size());
+}
+
+void PreferencesStore::waitForPendingWrites()
+{
+    std::unique_lock lock(m_queueMutex);
+    m_queueChanged.wait(lock, [this] { return m_queue.empty(); });
 }
 
 QMap<QString, PreferenceValue> PreferencesStore::dictionaryRepresentation() const
 {
     std::lock_guard lock(m_mutex);
+    std::lock_guard queueLock(m_queueMutex);
     QMap<QString, PreferenceValue> all;
     if (!m_db)
         return all;
@@ -765,6 +1040,16 @@ QMap<QString, PreferenceValue> PreferencesStore::dictionaryRepresentation() cons
     if (rc != SQLITE_DONE)
         qCWarning(settingsLog, "Cannot list preferences: %s", qUtf8Printable(m_db->lastError()));
     sqlite3_reset(statement);
+    for (const Change &change : m_queue) {
+        const auto before = all.constFind(change.key);
+        const auto after =
+            changed(before == all.cend() ? std::nullopt : std::optional<PreferenceValue>(*before),
+                    change.value, change.update);
+        if (after)
+            all.insert(change.key, *after);
+        else
+            all.remove(change.key);
+    }
     return all;
 }
 

@@ -7,9 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <variant>
 
 namespace norv {
@@ -23,18 +27,41 @@ using PreferenceValue = std::variant<bool, qint64, double, QString, QStringList,
  * absent key stays distinguishable from a stored false, 0 or empty string.
  *
  * Every setter is its own transaction and is visible to the next read; nothing is cached or
- * batched. The file runs in WAL mode with a busy timeout, so several processes (and several
- * stores on the same file) may read and write it at once. A store may be used from any thread.
+ * batched. The file runs in WAL mode, so several processes (and several stores on the same
+ * file) may read and write it at once. A write that finds the file locked by another writer
+ * does not wait: it joins a queue that a background thread writes, in order, as soon as the
+ * lock is free; reads see queued values at once. A store may be used from any thread. A new
+ * file is created with mode 0600.
  *
- * A file that is not a database, is damaged, holds another program's tables or cannot be read
- * is inspected without being changed and moved aside to
- * "<file>.corrupt-<UTC timestamp>" (with its -wal and -shm companions) and the store starts
- * empty on a fresh file; when even that is impossible the store keeps its values in memory for
- * the life of the process. Both cases log one error in "norv.settings"; neither throws.
+ * Only a file that SQLite says is not a database, or that fails its integrity check, counts as
+ * damaged: it is moved aside to "<file>.corrupt-<UTC timestamp>" (with its -wal and -shm
+ * companions) and the store starts empty on a fresh file. A file that can be read but not
+ * written opens read-only; one that cannot be read, is not a file or holds another program's
+ * tables is left where it is and the store keeps its values in memory for the life of the
+ * process. saveProblem() says which; each case logs one error in "norv.settings"; none throws.
  */
 class PreferencesStore
 {
 public:
+    /** Why changes cannot be saved to the file. */
+    enum class SaveProblem {
+        none,
+        /** The file is read but cannot be written (another owner, a read-only folder). */
+        readOnlyFile,
+        /** The file cannot be read; it is left untouched and values live in memory. */
+        unreadableFile,
+        /** Something that is not a regular file stands in its place. */
+        notAFile,
+        /** The file is another program's database. */
+        foreignDatabase,
+        /** The folder cannot hold the file (a file in its place, no space, no access). */
+        unusableLocation,
+    };
+
+    /** Computes a new value of a data key from its current one (nullopt when absent or not
+     *  data). Called under the write lock, possibly more than once and on another thread. */
+    using DataUpdate = std::function<QByteArray(const std::optional<QByteArray> &current)>;
+
     /** Opens (creating if needed, with its folder) the store at filePath. The clock names the
      *  file moved aside when the existing one is unusable. */
     explicit PreferencesStore(const QString &filePath, const Clock &clock = Clock::system());
@@ -63,8 +90,13 @@ public:
     QString filePath() const;
     /** True for inMemory() and for a file store that had to fall back to memory. */
     bool isInMemory() const;
-    /** True when setters cannot succeed (an existing suite opened for reading). */
+    /** True when setters cannot succeed (an existing suite, or a file this user may not
+     *  write). */
     bool isReadOnly() const;
+    /** Why the standard store cannot save, with the system's explanation; none for a suite
+     *  opened for reading and for inMemory(). */
+    SaveProblem saveProblem() const;
+    QString saveProblemDetail() const;
 
     /** The stored value, or nullopt when the key is absent or its row cannot be decoded. */
     std::optional<PreferenceValue> object(const QString &key) const;
@@ -86,8 +118,9 @@ public:
     std::optional<QStringList> stringArrayForKey(const QString &key) const;
     std::optional<QByteArray> dataForKey(const QString &key) const;
 
-    /** Each setter replaces any value of any kind under key. Returns false (and logs) when
-     *  the write failed; the previous value then stays. */
+    /** Each setter replaces any value of any kind under key. Returns true when the value is
+     *  written or queued behind another process's lock; false (and logs) when the write
+     *  failed, and the previous value then stays. */
     bool setBool(const QString &key, bool value);
     bool setInteger(const QString &key, qint64 value);
     bool setDouble(const QString &key, double value);
@@ -97,25 +130,51 @@ public:
     bool setObject(const QString &key, const PreferenceValue &value);
     /** Makes key absent. Removing an absent key succeeds. */
     bool removeObjectForKey(const QString &key);
+    /** Replaces the data under key by update(current) in one transaction, so concurrent
+     *  updates from several processes all take effect. Queued like a setter when locked. */
+    bool updateData(const QString &key, DataUpdate update);
+
+    /** Writes waiting for another process's lock. */
+    qsizetype pendingWriteCount() const;
+    /** Blocks until every queued write is in the file. For tests and the terminal commands. */
+    void waitForPendingWrites();
 
     /** Every decodable key and value. */
     QMap<QString, PreferenceValue> dictionaryRepresentation() const;
 
 private:
     struct Database;
-    enum class Access { createFile, existingReadOnly, memory };
+    /** One queued write: set (value), remove (neither) or update. */
+    struct Change
+    {
+        QString key;
+        std::optional<PreferenceValue> value;
+        DataUpdate update;
+    };
+    enum class Access { createFile, existingReadOnly, memory, writer };
 
     PreferencesStore(const QString &filePath, Access access, const Clock &clock);
+    void openForWriting(const Clock &clock);
+    bool openReadOnlyFallback(const QString &why);
     void replaceUnusableFile(const QString &problem, const Clock &clock);
-    void fallBackToMemory(const QString &problem);
+    void fallBackToMemory(SaveProblem problem, const QString &detail);
     bool refuseWrite(const QString &key) const;
-    bool write(const QString &key, const PreferenceValue &value);
+    bool submit(Change change);
+    void writeQueued();
 
     QString m_filePath;
     bool m_readOnly = false;
     bool m_inMemory = false;
+    SaveProblem m_problem = SaveProblem::none;
+    QString m_problemDetail;
+    // m_mutex guards the connection; m_queueMutex the queue. Taken in that order.
     mutable std::mutex m_mutex;
     std::unique_ptr<Database> m_db;
+    mutable std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<Change> m_queue;
+    bool m_stopping = false;
+    std::thread m_writer;
 };
 
 } // namespace norv

@@ -1,5 +1,6 @@
 #include "ui/shell/MainWindow.h"
 
+#include "core/common/L10n.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/common/Icons.h"
 #include "ui/shell/DetailRouter.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace norv {
 
@@ -43,6 +46,15 @@ MainWindow::MainWindow(AppConfiguration &config, NavigationState &navigation, Sc
     addAction(quit);
 }
 
+void MainWindow::setNotice(const QString &key, const QVariantList &arguments)
+{
+    if (key == m_noticeKey && arguments == m_noticeArguments)
+        return;
+    m_noticeKey = key;
+    m_noticeArguments = arguments;
+    rebuildContent();
+}
+
 void MainWindow::rebuildContent()
 {
     const QLocale locale = norv::locale(m_config.language());
@@ -50,9 +62,23 @@ void MainWindow::rebuildContent()
 
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("contentView"));
-    auto *layout = new QHBoxLayout(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!m_noticeKey.isEmpty()) {
+        auto *notice =
+            new QLabel(L10n::format(L10n::tr(m_noticeKey, locale), m_noticeArguments), content);
+        notice->setObjectName(QStringLiteral("notice"));
+        notice->setTextFormat(Qt::PlainText);
+        notice->setWordWrap(true);
+        notice->setContentsMargins(12, 8, 12, 8);
+        notice->setStyleSheet(QStringLiteral("background: #fff3cd; color: #664d03;"));
+        column->addWidget(notice);
+    }
+    auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    column->addLayout(layout, 1);
 
     m_sidebar = new SidebarView(m_navigation, locale, content);
     m_sidebar->setMinimumWidth(kSidebarMinWidth);

@@ -3,6 +3,7 @@
 #include "ui/shell/ScreenFactory.h"
 
 #include <QMainWindow>
+#include <QVariantList>
 
 namespace norv {
 
@@ -24,6 +25,10 @@ public:
     MainWindow(AppConfiguration &config, NavigationState &navigation, ScreenFactory factory,
                QWidget *parent = nullptr);
 
+    /** Shows a line above the content with the text of `key` filled with `arguments` (plain
+     *  text, in the window's language); an empty key hides it. Kept across rebuilds. */
+    void setNotice(const QString &key, const QVariantList &arguments = {});
+
     SidebarView *sidebar() const { return m_sidebar; }
     DetailRouter *detailRouter() const { return m_router; }
 
@@ -37,6 +42,8 @@ private:
     AppConfiguration &m_config;
     NavigationState &m_navigation;
     ScreenFactory m_factory;
+    QString m_noticeKey;
+    QVariantList m_noticeArguments;
     SidebarView *m_sidebar = nullptr;
     DetailRouter *m_router = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,7 +157,7 @@ struct Damage
     std::function<void(const QString &path)> make;
 };
 
-TEST_F(PreferencesStoreFileTest, UnusableFileIsMovedAsideAndTheStoreStartsEmpty)
+TEST_F(PreferencesStoreFileTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty)
 {
     const Damage damages[] = {
         {"random bytes with a stray WAL",
@@ -175,16 +176,6 @@ TEST_F(PreferencesStoreFileTest, UnusableFileIsMovedAsideAndTheStoreStartsEmpty)
              ASSERT_GT(bytes.size(), 3 * 4096);
              bytes.replace(4096, 2 * 4096, QByteArray(2 * 4096, '\x5a'));
              writeAll(p, bytes);
-         }},
-        {"another program's database",
-         [](const QString &p) {
-             ASSERT_TRUE(test::runSql(
-                 p, "CREATE TABLE preferences (name TEXT); INSERT INTO preferences VALUES ('x')"));
-         }},
-        {"a directory in the file's place",
-         [](const QString &p) {
-             ASSERT_TRUE(QDir().mkpath(p));
-             writeAll(p + QStringLiteral("/inside.txt"), "kept");
          }},
     };
 
@@ -212,14 +203,189 @@ TEST_F(PreferencesStoreFileTest, UnusableFileIsMovedAsideAndTheStoreStartsEmpty)
         if (!damagedWal.isEmpty()) {
             EXPECT_EQ(readAll(aside + QStringLiteral("-wal")), damagedWal);
         }
-        if (QFileInfo(aside).isDir()) {
-            EXPECT_EQ(readAll(aside + QStringLiteral("/inside.txt")), "kept");
-        }
 
         const auto criticals = log.criticals();
         ASSERT_EQ(criticals.size(), 1);
         EXPECT_TRUE(criticals.first().message.contains(aside))
             << qPrintable(criticals.first().message);
+    }
+}
+
+TEST_F(PreferencesStoreFileTest, UnreadableOrForeignFileIsReportedAndNeverMovedAside)
+{
+    using Problem = PreferencesStore::SaveProblem;
+    const struct
+    {
+        const char *name;
+        Problem problem;
+        std::function<void(const QString &path)> make;
+    } cases[] = {
+        {"mode 000", Problem::unreadableFile,
+         [this](const QString &p) {
+             {
+                 PreferencesStore store(p, clock);
+                 store.setString(QStringLiteral("kept"), QStringLiteral("value"));
+             }
+             ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0), 0);
+         }},
+        {"a directory in the file's place", Problem::notAFile,
+         [](const QString &p) {
+             ASSERT_TRUE(QDir().mkpath(p));
+             writeAll(p + QStringLiteral("/inside.txt"), "kept");
+         }},
+        {"another program's database", Problem::foreignDatabase,
+         [](const QString &p) {
+             ASSERT_TRUE(test::runSql(
+                 p, "CREATE TABLE preferences (name TEXT); INSERT INTO preferences VALUES ('x')"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const QString file = caseDir.filePath(QStringLiteral("preferences.sqlite3"));
+        c.make(file);
+        const QStringList before =
+            QDir(caseDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        struct stat statusBefore
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &statusBefore), 0);
+
+        SettingsLogCapture log;
+        {
+            test::WithoutFileOverride asUser;
+            PreferencesStore store(file, clock);
+            EXPECT_TRUE(store.isInMemory());
+            EXPECT_EQ(store.saveProblem(), c.problem);
+            EXPECT_FALSE(store.saveProblemDetail().isEmpty());
+            EXPECT_TRUE(store.setBool(QStringLiteral("fresh"), true)) << "kept in memory";
+            EXPECT_EQ(store.boolValue(QStringLiteral("fresh")), true);
+        }
+        EXPECT_EQ(QDir(caseDir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before)
+            << "nothing moved aside or created";
+        struct stat statusAfter
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &statusAfter), 0);
+        EXPECT_EQ(statusAfter.st_ino, statusBefore.st_ino);
+        EXPECT_EQ(statusAfter.st_mode, statusBefore.st_mode);
+        EXPECT_EQ(log.criticals().size(), 1);
+        ::chmod(QFile::encodeName(file).constData(), 0700);
+    }
+}
+
+TEST_F(PreferencesStoreFileTest, FileThatCanBeReadButNotWrittenOpensReadOnlyWithItsValues)
+{
+    const struct
+    {
+        const char *name;
+        mode_t fileMode;
+        mode_t folderMode;
+    } cases[] = {
+        {"a read-only file", 0444, 0700},
+        {"a folder this user may not write (left by sudo)", 0644, 0555},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const QString folder = caseDir.filePath(QStringLiteral("norv"));
+        const QString file = folder + QStringLiteral("/preferences.sqlite3");
+        {
+            PreferencesStore store(file, clock);
+            store.setString(QStringLiteral("language"), QStringLiteral("en"));
+            store.setInteger(QStringLiteral("monitor.interval"), 5);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const QByteArray bytes = readAll(file);
+
+        SettingsLogCapture log;
+        {
+            test::WithoutFileOverride asUser;
+            PreferencesStore store(file, clock);
+            EXPECT_FALSE(store.isInMemory());
+            EXPECT_TRUE(store.isReadOnly());
+            EXPECT_EQ(store.saveProblem(), PreferencesStore::SaveProblem::readOnlyFile);
+            EXPECT_FALSE(store.saveProblemDetail().isEmpty());
+            EXPECT_EQ(store.stringForKey(QStringLiteral("language")), QStringLiteral("en"));
+            EXPECT_EQ(store.intValue(QStringLiteral("monitor.interval")), 5);
+            EXPECT_FALSE(store.setInteger(QStringLiteral("monitor.interval"), 9));
+            EXPECT_EQ(store.intValue(QStringLiteral("monitor.interval")), 5);
+        }
+        EXPECT_EQ(log.criticals().size(), 1);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        EXPECT_EQ(readAll(file), bytes);
+        // SQLite may leave its -wal and -shm companions of a reader; nothing is moved aside.
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
+    }
+}
+
+TEST_F(PreferencesStoreFileTest, WritesToALockedStoreAreQueuedAndLandInOrderAfterRelease)
+{
+    {
+        PreferencesStore setup(path(), clock);
+        setup.setInteger(QStringLiteral("a"), 0);
+    }
+    PreferencesStore store(path(), clock);
+    auto append = [](char c) {
+        return [c](const std::optional<QByteArray> &current) { return current.value_or("") + c; };
+    };
+    test::WriteLockHolder other(path());
+    ASSERT_TRUE(other.isLocked());
+
+    EXPECT_TRUE(store.setInteger(QStringLiteral("a"), 1));
+    EXPECT_TRUE(store.setString(QStringLiteral("b"), QStringLiteral("x")));
+    EXPECT_TRUE(store.removeObjectForKey(QStringLiteral("a")));
+    EXPECT_TRUE(store.updateData(QStringLiteral("c"), append('1')));
+    EXPECT_TRUE(store.setInteger(QStringLiteral("a"), 3));
+    EXPECT_TRUE(store.updateData(QStringLiteral("c"), append('2')));
+    EXPECT_EQ(store.pendingWriteCount(), 6);
+    // This process reads its own writes at once; the file has none of them yet.
+    EXPECT_EQ(store.intValue(QStringLiteral("a")), 3);
+    EXPECT_EQ(store.dataForKey(QStringLiteral("c")), QByteArray("12"));
+    EXPECT_EQ(store.dictionaryRepresentation().size(), 3);
+    EXPECT_EQ(PreferencesStore(path(), clock).intValue(QStringLiteral("a")), 0);
+
+    other.release();
+    store.waitForPendingWrites();
+    EXPECT_EQ(store.pendingWriteCount(), 0);
+    PreferencesStore reader(path(), clock);
+    EXPECT_EQ(reader.intValue(QStringLiteral("a")), 3);
+    EXPECT_EQ(reader.stringForKey(QStringLiteral("b")), QStringLiteral("x"));
+    EXPECT_EQ(reader.dataForKey(QStringLiteral("c")), QByteArray("12"));
+}
+
+TEST_F(PreferencesStoreFileTest, UpdatesFromTwoProcessesAllTakeEffect)
+{
+    constexpr int kUpdates = 200;
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    auto count = [&] {
+        PreferencesStore store(path(), clock);
+        for (int i = 0; i < kUpdates; ++i) {
+            store.updateData(QStringLiteral("count"), [](const std::optional<QByteArray> &now) {
+                return QByteArray::number(now.value_or("0").toLongLong() + 1);
+            });
+        }
+    };
+    if (child == 0) {
+        count();
+        _exit(0);
+    }
+    count();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(PreferencesStore(path(), clock).dataForKey(QStringLiteral("count")),
+              QByteArray::number(2 * kUpdates));
+}
+
+TEST_F(PreferencesStoreFileTest, NewFileIsPrivateToItsOwner)
+{
+    PreferencesStore store(path(), clock);
+    store.setBool(QStringLiteral("k"), true);
+    for (const QString &file : {path(), path() + QStringLiteral("-wal")}) {
+        struct stat status
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0) << qPrintable(file);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << qPrintable(file);
     }
 }
 

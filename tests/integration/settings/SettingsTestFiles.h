@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace norv::test {
 
 /** Collects what is logged in "norv.settings" while it lives. Main thread. */
@@ -96,5 +100,63 @@ inline QString integrityCheck(const QString &path)
     sqlite3_close(db);
     return verdict;
 }
+
+/**
+ * While it lives, the calling thread obeys file modes even when it runs as root: the
+ * capabilities that override them (DAC_OVERRIDE, DAC_READ_SEARCH, FOWNER) leave its effective
+ * set and come back at the end. Without root it changes nothing.
+ */
+class WithoutFileOverride
+{
+public:
+    WithoutFileOverride()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_active = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutFileOverride()
+    {
+        if (m_active)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutFileOverride(const WithoutFileOverride &) = delete;
+    WithoutFileOverride &operator=(const WithoutFileOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_active = false;
+};
+
+/** Another program's connection holding the write lock of path until release() or the end. */
+class WriteLockHolder
+{
+public:
+    explicit WriteLockHolder(const QString &path)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &m_db);
+        m_locked = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLockHolder()
+    {
+        release();
+        sqlite3_close(m_db);
+    }
+    bool isLocked() const { return m_locked; }
+    void release()
+    {
+        if (m_locked)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_locked = false;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_locked = false;
+};
 
 } // namespace norv::test

@@ -79,6 +79,32 @@ TEST_F(ShellFixture, SwitchingToEnglishRetitlesEveryDestinationWithoutMovingTheW
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(ShellFixture, StoreNoticeSaysWhySettingsAreNotSavedInTheWindowLanguage)
+{
+    auto window = makeWindow();
+    // A rebuild hands the old content to deleteLater.
+    auto notice = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window->findChild<QLabel *>(QStringLiteral("notice"));
+    };
+    EXPECT_EQ(notice(), nullptr);
+    const QString path = QStringLiteral("/home/u/.config/norv/preferences.sqlite3");
+    window->setNotice(QStringLiteral("settings.store.readOnly"),
+                      {path, QStringLiteral("Permission denied")});
+    for (AppLanguage language : {AppLanguage::ru, AppLanguage::en}) {
+        config.setLanguage(language);
+        const QLabel *shown = notice();
+        ASSERT_NE(shown, nullptr) << "kept across the rebuild";
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+        EXPECT_EQ(shown->text(), L10n::format(L10n::tr(QStringLiteral("settings.store.readOnly"),
+                                                       norv::locale(language)),
+                                              {path, QStringLiteral("Permission denied")}));
+        EXPECT_TRUE(shown->text().contains(path));
+    }
+    window->setNotice({});
+    EXPECT_EQ(notice(), nullptr);
+}
+
 TEST_F(ShellFixture, EveryDestinationOpensAndUnbuiltToolsSayTheyAreNotAvailable)
 {
     auto window = makeWindow([](NorvDestination destination, const auto &, const QLocale &,

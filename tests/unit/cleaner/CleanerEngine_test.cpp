@@ -188,7 +188,7 @@ TEST_F(CleanerEngineTest, CancelledWalkPublishesNothingWhenItEnds)
     EXPECT_EQ(engine->phase(), CleanerPhase::idle());
 }
 
-TEST_F(CleanerEngineTest, CleanFreesWhatItDeletesAndRecordsFailures)
+TEST_F(CleanerEngineTest, CleanFreesWhatItDeletesAndRecordsFailuresButNotFilesAlreadyGone)
 {
     makeEngine();
     const QString keep = FixtureHome::file(fixture.cache() + QStringLiteral("/app/keep"), 7);
@@ -219,11 +219,10 @@ TEST_F(CleanerEngineTest, CleanFreesWhatItDeletesAndRecordsFailures)
     EXPECT_TRUE(QFile::exists(keep)) << "deselected category";
     EXPECT_EQ(history->record().lastFreedBytes, 50);
     EXPECT_EQ(history->record().totalFreedBytes, 50);
-    QStringList failures = history->record().failureMessages;
-    failures.sort();
-    EXPECT_EQ(failures, (QStringList{QStringLiteral("p.deb: No such file or directory"),
-                                     QStringLiteral("swapped: changed since the scan"),
-                                     QStringLiteral("vanished: No such file or directory")}));
+    // A file already gone (removed by hand, or by the other category listing p.deb, as a
+    // concurrent clean would) is neither freed nor failed.
+    EXPECT_EQ(history->record().failureMessages,
+              QStringList{QStringLiteral("swapped: changed since the scan")});
     // The results stay until the next scan.
     EXPECT_EQ(engine->categoryResults().at(0).items.size(), 4);
 }

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,52 @@ TEST(CleanerHistoryStore, DamagedOrForeignValueIsNoHistoryUntilTheNextSave)
         history.waitForSaved();
         EXPECT_EQ(storedObject(*store).value(QStringLiteral("lastScanFoundBytes")).toInteger(), 3);
     }
+}
+
+TEST(CleanerHistoryStore, ConcurrentCleansOfTwoProcessesAddUp)
+{
+    // Two processes: each has its own connection to the file and loaded the history before
+    // either clean ended.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.sqlite3"));
+    test::ManualClock clock;
+    PreferencesStore firstDefaults(file, clock);
+    PreferencesStore secondDefaults(file, clock);
+    firstDefaults.setData(
+        QStringLiteral("cleaner.history"),
+        CleanerHistoryRecord{std::nullopt, std::nullopt, 1000, 0, 0, {}}.toJson());
+    CleanerHistoryStore first(firstDefaults, clock);
+    CleanerHistoryStore second(secondDefaults, clock);
+
+    first.didFinishClean(1'800'000, {});
+    first.waitForSaved();
+    // The second process still holds the record it loaded before the first clean ended.
+    second.didFinishClean(2'200'000, {QStringLiteral("a: Permission denied")});
+    second.waitForSaved();
+
+    const auto stored = CleanerHistoryRecord::fromJson(
+        PreferencesStore(file, clock).dataForKey(QStringLiteral("cleaner.history")).value());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->totalFreedBytes, 1000 + 1'800'000 + 2'200'000);
+    EXPECT_EQ(stored->lastFreedBytes, 2'200'000) << "the clean that ended last";
+    EXPECT_EQ(stored->failureMessages, QStringList{QStringLiteral("a: Permission denied")});
+    EXPECT_EQ(second.record(), *stored) << "the record shows what the store holds";
+}
+
+TEST(CleanerHistoryStore, HistoryOfAReadOnlyStoreKeepsWhatItShows)
+{
+    // A store that refuses writes: the record still shows the clean for this run.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("suite.sqlite3"));
+    test::ManualClock clock;
+    {
+        PreferencesStore writable(file, clock);
+        writable.setData(QStringLiteral("cleaner.history"), CleanerHistoryRecord{}.toJson());
+    }
+    auto readOnly = PreferencesStore::openExisting(file);
+    ASSERT_TRUE(readOnly && readOnly->isReadOnly());
+    CleanerHistoryStore history(*readOnly, clock);
+    history.didFinishClean(500, {});
+    history.waitForSaved();
+    EXPECT_EQ(history.record().totalFreedBytes, 500);
 }
