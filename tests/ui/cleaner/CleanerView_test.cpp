@@ -209,7 +209,8 @@ TEST_F(CleanerViewTest, AFolderNamedInMarkupIsShownLiterally)
     auto *row = view->findChild<QWidget *>(QStringLiteral("cleanerCustomRow"));
     ASSERT_TRUE(row);
     for (QLabel *label : row->findChildren<QLabel *>()) {
-        if (!label->toolTip().isEmpty())
+        if (!label->toolTip().isEmpty()) {
             EXPECT_TRUE(label->toolTip().contains(QStringLiteral("&lt;h1")));
+        }
     }
 }

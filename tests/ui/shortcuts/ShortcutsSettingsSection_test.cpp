@@ -216,8 +216,9 @@ TEST_F(SectionFixture, KeysOfANonLatinLayoutRecordByTheirPlace)
     }
     // Every place maps to a key the table knows, which is what gets grabbed.
     for (quint32 evdev = 0; evdev < 256; ++evdev) {
-        if (const auto keyCode = KeyCodeTable::keyCodeForEvdevCode(evdev))
+        if (const auto keyCode = KeyCodeTable::keyCodeForEvdevCode(evdev)) {
             EXPECT_NE(KeyCodeTable::forKeyCode(*keyCode), nullptr) << evdev;
+        }
     }
 }
 
