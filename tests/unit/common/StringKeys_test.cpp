@@ -147,6 +147,7 @@ const QSet<QString> kNotTextKeys = {
     QStringLiteral("sidebar.monitor.displayMode"),
     QStringLiteral("sidebar.monitor.displayID"),
     QStringLiteral("device.autoUnlockSeconds"),
+    QStringLiteral("device.lockDevices"),
     QStringLiteral("memory.reclaim.intervalMinutes"),
     QStringLiteral("memory.reclaim.thresholdUnit"),
     QStringLiteral("memory.reclaim.thresholdPercent"),
