@@ -180,7 +180,7 @@ TEST(CleanerDeleter, RemovesOnlyTheRecordedRegularFile)
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(deleter.remove(item).outcome, CleanerDeleter::Outcome::deleted);
     EXPECT_FALSE(QFile::exists(path));
+    // Removed already (by this or another clean): gone, which is neither freed nor a failure.
     const CleanerDeleter::Result again = deleter.remove(item);
-    EXPECT_EQ(again.outcome, CleanerDeleter::Outcome::failed);
-    EXPECT_EQ(again.error, ENOENT);
+    EXPECT_EQ(again.outcome, CleanerDeleter::Outcome::gone);
 }
