@@ -205,12 +205,18 @@ TEST_F(CleanerViewTest, AFolderNamedInMarkupIsShownLiterally)
     view->setFolderChooser([&](QWidget *) { return folder; });
     child<QPushButton>("cleanerAddFolder")->click();
     QCoreApplication::processEvents();
-    EXPECT_GE(test::expectInertLabels(view.get(), QStringLiteral("FOLDERMARK")), 1);
     auto *row = view->findChild<QWidget *>(QStringLiteral("cleanerCustomRow"));
     ASSERT_TRUE(row);
+    // The path may be shortened in the middle to fit, so every label of the row is checked, and
+    // the tool tip holds the whole path, escaped.
+    int tips = 0;
     for (QLabel *label : row->findChildren<QLabel *>()) {
-        if (!label->toolTip().isEmpty()) {
+        label->ensurePolished();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        if (label->toolTip().contains(QStringLiteral("FOLDERMARK"))) {
+            ++tips;
             EXPECT_TRUE(label->toolTip().contains(QStringLiteral("&lt;h1")));
         }
     }
+    EXPECT_EQ(tips, 1);
 }

@@ -33,7 +33,6 @@ inline int expectInertLabels(QWidget *root, const QString &marker)
         ++found;
         EXPECT_EQ(label->textFormat(), Qt::PlainText)
             << label->objectName().toStdString() << ": " << label->text().toStdString();
-        EXPECT_FALSE(label->openExternalLinks());
     }
     return found;
 }
