@@ -143,8 +143,9 @@ TEST(Artwork, DecoderTakesRasterImagesByContentWithinTheDimensionLimit)
     for (const Case &c : cases) {
         const QVariant image = QtArtworkDecoder::decode(c.bytes);
         EXPECT_EQ(image.isNull(), !c.size.isValid()) << c.name;
-        if (c.size.isValid() && !image.isNull())
+        if (c.size.isValid() && !image.isNull()) {
             EXPECT_EQ(image.value<QImage>().size(), c.size) << c.name;
+        }
     }
     // The bomb is turned away on its first bytes: no image reader, no inflating.
     EXPECT_TRUE(ArtworkFile::rasterFormat(bomb).isEmpty());
