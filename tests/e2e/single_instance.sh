@@ -40,7 +40,8 @@ for i in 1 2 3 4 5; do
   launches[$i]=$!
   pids+=($!)
 done
-wait_until_count 4 "already running" "$work"/out.? || fail "four launches did not hand over: $(cat "$work"/out.? "$work"/err.?)"
+# The files are named, not globbed: a launch in the background creates its file when it starts.
+wait_until_count 4 "already running" "$work"/out.{1..5} || fail "four launches did not hand over: $(cat "$work"/out.? "$work"/err.?)"
 primary=""
 for i in 1 2 3 4 5; do
   grep -q "already running" "$work/out.$i" && continue
