@@ -9,8 +9,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace norv;
 
@@ -22,6 +25,26 @@ void wait(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+/**
+ * Camera tests run one at a time across processes: the watch finds holders by device number,
+ * so two tests run side by side by ctest would each see the other's holder of (1, 7).
+ */
+struct CameraTestLock
+{
+    CameraTestLock()
+        : fd(::open("/tmp/norv-camera-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX);
+    }
+    ~CameraTestLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
 
 /** A stand-in for /dev/video0: a character node of /dev/full (1, 7), which nothing holds. */
 struct CameraRig
@@ -50,6 +73,7 @@ struct CameraRig
         return p;
     }
 
+    CameraTestLock lock;
     QTemporaryDir dir;
     QString node;
     bool made = false;
