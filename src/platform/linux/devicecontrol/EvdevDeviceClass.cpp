@@ -12,28 +12,40 @@
 
 namespace norv {
 
-bool isKeyboardDevice(const libevdev *device)
+bool isKeyboardByCapabilities(const HasEventCode &has)
 {
     for (const unsigned code : {KEY_A, KEY_Z, KEY_ENTER, KEY_SPACE}) {
-        if (!libevdev_has_event_code(device, EV_KEY, code))
+        if (!has(EV_KEY, code))
             return false;
     }
     return true;
 }
 
-bool isPointingDevice(const libevdev *device)
+bool isPointingByCapabilities(const HasEventCode &has)
 {
-    if (libevdev_has_event_code(device, EV_REL, REL_X) &&
-        libevdev_has_event_code(device, EV_REL, REL_Y))
+    if (has(EV_REL, REL_X) && has(EV_REL, REL_Y))
         return true;
-    if (libevdev_has_event_code(device, EV_ABS, ABS_X) &&
-        libevdev_has_event_code(device, EV_ABS, ABS_Y)) {
+    if (has(EV_ABS, ABS_X) && has(EV_ABS, ABS_Y)) {
         for (const unsigned code : {BTN_TOUCH, BTN_TOOL_FINGER, BTN_TOOL_PEN, BTN_LEFT}) {
-            if (libevdev_has_event_code(device, EV_KEY, code))
+            if (has(EV_KEY, code))
                 return true;
         }
     }
     return false;
+}
+
+bool isKeyboardDevice(const libevdev *device)
+{
+    return isKeyboardByCapabilities([device](unsigned type, unsigned code) {
+        return libevdev_has_event_code(device, type, code) != 0;
+    });
+}
+
+bool isPointingDevice(const libevdev *device)
+{
+    return isPointingByCapabilities([device](unsigned type, unsigned code) {
+        return libevdev_has_event_code(device, type, code) != 0;
+    });
 }
 
 bool deviceMatchesMode(const libevdev *device, InputLockMode mode)

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 struct libevdev;
 
 namespace norv {
@@ -17,6 +19,13 @@ namespace norv {
  */
 bool isKeyboardDevice(const libevdev *device);
 bool isPointingDevice(const libevdev *device);
+/**
+ * The same two tests on capabilities read from anywhere (an open device, the bitmaps in sysfs):
+ * `has(type, code)` says whether the device reports event `code` of `type`.
+ */
+using HasEventCode = std::function<bool(unsigned type, unsigned code)>;
+bool isKeyboardByCapabilities(const HasEventCode &has);
+bool isPointingByCapabilities(const HasEventCode &has);
 /** Whether a lock of `mode` takes hold of the device; twins of Norv's own never match. */
 bool deviceMatchesMode(const libevdev *device, InputLockMode mode);
 /**

@@ -1,5 +1,6 @@
 #include "platform/linux/permissions/InputDeviceSurvey.h"
 
+#include "platform/linux/devicecontrol/EvdevDeviceClass.h"
 #include "platform/linux/devicecontrol/PassThroughDevice.h"
 
 #include <QDir>
@@ -81,14 +82,20 @@ std::optional<bool> lockableByCapabilities(const QString &classDir)
     const Bitmap rel(readSmallFile(capabilities + QStringLiteral("rel")).value_or("0"));
     const Bitmap abs(readSmallFile(capabilities + QStringLiteral("abs")).value_or("0"));
 
-    const bool keyboard = ev.has(EV_KEY) && key.has(KEY_A) && key.has(KEY_Z) &&
-                          key.has(KEY_ENTER) && key.has(KEY_SPACE);
-    const bool relativePointer = ev.has(EV_REL) && rel.has(REL_X) && rel.has(REL_Y);
-    const bool absolutePointer = ev.has(EV_ABS) && abs.has(ABS_X) && abs.has(ABS_Y) &&
-                                 ev.has(EV_KEY) &&
-                                 (key.has(BTN_TOUCH) || key.has(BTN_TOOL_FINGER) ||
-                                  key.has(BTN_TOOL_PEN) || key.has(BTN_LEFT));
-    return keyboard || relativePointer || absolutePointer;
+    const auto has = [&](unsigned type, unsigned code) {
+        if (!ev.has(type))
+            return false;
+        switch (type) {
+        case EV_KEY:
+            return key.has(code);
+        case EV_REL:
+            return rel.has(code);
+        case EV_ABS:
+            return abs.has(code);
+        }
+        return false;
+    };
+    return isKeyboardByCapabilities(has) || isPointingByCapabilities(has);
 }
 
 bool isPassThroughTwin(const QString &classDir)
