@@ -1,5 +1,6 @@
 #include "core/cleaner/CleanerEngine.h"
 
+#include "core/cleaner/CleanLock.h"
 #include "core/cleaner/CleanerDeleter.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/cleaner/ProcOpenFiles.h"
@@ -65,6 +66,9 @@ CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &hi
     , m_openFiles(std::move(openFiles))
     , m_owner(owner)
     , m_allowlist(locations.allowlist())
+    , m_skippedRoots(locations.skippedRoots)
+    , m_home(locations.home)
+    , m_lockPath(locations.cleanLockPath)
     , m_shuttingDown(std::make_shared<std::atomic_bool>(false))
 {
     m_pool.setObjectName(QStringLiteral("norv.cleaner"));
@@ -75,6 +79,55 @@ CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &hi
                 m_customRoots.append(clean);
         }
     }
+    if (const auto stored = m_defaults.stringArrayForKey(QString::fromLatin1(exclusionsKey))) {
+        for (const QString &path : *stored) {
+            const QString clean = SafetyValidator::standardized(path);
+            if (clean.startsWith(QLatin1Char('/')) && !m_exclusions.contains(clean))
+                m_exclusions.append(clean);
+        }
+    }
+}
+
+CleanerRootProblem CleanerEngine::judgeCustomRoot(const QString &realPath) const
+{
+    return cleaner::judgeRoot(realPath, m_home, m_scanner.validator(), true);
+}
+
+QStringList CleanerEngine::usableCustomRoots() const
+{
+    QStringList usable;
+    for (const QString &root : m_customRoots) {
+        if (judgeCustomRoot(root) == CleanerRootProblem::none)
+            usable.append(root);
+    }
+    return usable;
+}
+
+QList<CleanerSkippedRoot> CleanerEngine::skippedRoots() const
+{
+    QList<CleanerSkippedRoot> skipped = m_skippedRoots;
+    for (const QString &root : m_customRoots) {
+        const CleanerRootProblem problem = judgeCustomRoot(root);
+        if (problem != CleanerRootProblem::none)
+            skipped.append({QString(), root, root, problem, {CleanerCategory::customLocations}});
+    }
+    return skipped;
+}
+
+qsizetype CleanerEngine::selectedCount() const
+{
+    qsizetype count = 0;
+    for (const CleanerCategoryResult &result : m_categoryResults)
+        count += result.selectedCount();
+    return count;
+}
+
+qint64 CleanerEngine::selectedBytes() const
+{
+    qint64 total = 0;
+    for (const CleanerCategoryResult &result : m_categoryResults)
+        total = saturatingAdd(total, result.selectedBytes());
+    return total;
 }
 
 CleanerEngine::~CleanerEngine()
@@ -87,7 +140,7 @@ CleanerEngine::~CleanerEngine()
 
 QList<CleanerScanPlan> CleanerEngine::plans(CleanerCategory category) const
 {
-    return m_scanner.plans(category, m_customRoots);
+    return m_scanner.plans(category, usableCustomRoots());
 }
 
 void CleanerEngine::setPhase(CleanerPhase phase)
@@ -114,8 +167,10 @@ void CleanerEngine::setActiveScan(std::shared_ptr<ScanRun> run)
     Q_EMIT activeScanTaskChanged();
 }
 
-void CleanerEngine::scan(const QSet<CleanerCategory> &categories)
+CleanerEngine::ScanRequest CleanerEngine::scan(const QSet<CleanerCategory> &categories)
 {
+    if (m_cleaning)
+        return ScanRequest::refusedWhileCleaning;
     if (m_activeScan) {
         m_activeScan->cancelled = true;
         Q_EMIT scanFinished();
@@ -125,14 +180,42 @@ void CleanerEngine::scan(const QSet<CleanerCategory> &categories)
         if (categories.contains(category))
             run->order.append(category);
     }
-    if (categories.contains(CleanerCategory::customLocations) && !m_customRoots.isEmpty())
+    if (categories.contains(CleanerCategory::customLocations) && !usableCustomRoots().isEmpty())
         run->order.append(CleanerCategory::customLocations);
+    const qint64 tempHours =
+        m_defaults.intValue(QString::fromLatin1(tempMinAgeHoursKey))
+            .value_or(defaultTempMinAgeHours);
+    m_scanner.setTempMinimumAge(std::clamp<qint64>(tempHours, 0, 24 * 365) * 3600);
+    m_scanner.setExclusions(m_exclusions);
     setActiveScan(run);
     setPhase(CleanerPhase::scanning(0));
     setScanningCategory(std::nullopt);
     // The first step is queued too, so a caller connects to scanFinished() before it can fire.
-    QMetaObject::invokeMethod(
-        this, [this, run] { runNextCategory(run); }, Qt::QueuedConnection);
+    // Whether another process cleans is a question for the disk: asked on the worker, and the
+    // answer comes back before the first category is walked.
+    m_pool.start([this, run, lockPath = m_lockPath] {
+        const bool refused = CleanLock::isHeld(lockPath);
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, refused] {
+                if (run->cancelled)
+                    return;
+                if (refused) {
+                    run->cancelled = true;
+                    setActiveScan(nullptr);
+                    setScanningCategory(std::nullopt);
+                    setPhase(m_categoryResults.isEmpty()
+                                 ? CleanerPhase::idle()
+                                 : CleanerPhase::preview(m_categoryResults));
+                    Q_EMIT scanRefused();
+                    Q_EMIT scanFinished();
+                    return;
+                }
+                runNextCategory(run);
+            },
+            Qt::QueuedConnection);
+    });
+    return ScanRequest::started;
 }
 
 void CleanerEngine::runNextCategory(const std::shared_ptr<ScanRun> &run)
@@ -147,7 +230,7 @@ void CleanerEngine::runNextCategory(const std::shared_ptr<ScanRun> &run)
     setScanningCategory(category);
 
     const QStringList roots = this->roots();
-    const QStringList customRoots = m_customRoots;
+    const QStringList customRoots = usableCustomRoots();
     const QDateTime now = m_clock.now();
     const CleanerScanner scanner = m_scanner;
     const std::shared_ptr<const OpenFilesSource> openFiles = m_openFiles;
@@ -162,8 +245,11 @@ void CleanerEngine::runNextCategory(const std::shared_ptr<ScanRun> &run)
             [this, run, category, kept = std::move(kept)]() mutable {
                 if (run->cancelled)
                     return; // a cancelled category publishes nothing
-                run->results.append(
-                    {category, std::move(kept), cleaner::defaultSelected(category)});
+                CleanerCategoryResult result;
+                result.category = category;
+                result.items = std::move(kept);
+                result.isSelected = cleaner::defaultSelected(category);
+                run->results.append(std::move(result));
                 ++run->next;
                 setPhase(CleanerPhase::scanning(double(run->next) / double(run->order.size())));
                 runNextCategory(run);
@@ -216,16 +302,48 @@ void CleanerEngine::toggleCategory(CleanerCategory category, bool selected)
     }
 }
 
+void CleanerEngine::setTicked(CleanerCategory category, const QList<qsizetype> &indices,
+                              bool ticked)
+{
+    if (m_cleaning)
+        return;
+    for (CleanerCategoryResult &result : m_categoryResults) {
+        if (result.category != category)
+            continue;
+        bool changed = false;
+        for (qsizetype index : indices) {
+            if (index < 0 || index >= result.items.size() || result.isTicked(index) == ticked)
+                continue;
+            if (result.unticked.size() != result.items.size())
+                result.unticked.resize(result.items.size());
+            result.unticked.setBit(index, !ticked);
+            changed = true;
+        }
+        if (changed)
+            Q_EMIT categoryResultsChanged();
+        return;
+    }
+}
+
 void CleanerEngine::cleanSelected()
 {
     if (m_cleaning)
         return;
-    QList<CleanerItemList> lists;
+    if (m_activeScan)
+        cancelScan(); // the results under review are what gets deleted, not a half-made scan
+    // One job per selected category: its list (shared, not copied) and the ticked entries.
+    struct Job
+    {
+        CleanerCategory category;
+        CleanerItemList items;
+        QBitArray unticked;
+    };
+    QList<Job> jobs;
     qsizetype count = 0;
     for (const CleanerCategoryResult &result : std::as_const(m_categoryResults)) {
-        if (result.isSelected && !result.items.isEmpty()) {
-            lists.append(result.items); // shares the storage
-            count += result.items.size();
+        if (result.selectedCount() > 0) {
+            jobs.append({result.category, result.items, result.unticked});
+            count += result.selectedCount();
         }
     }
     if (count == 0) {
@@ -234,20 +352,28 @@ void CleanerEngine::cleanSelected()
     }
     m_cleaning = true;
     m_cleanCancelled = std::make_shared<std::atomic_bool>(false);
-    setPhase(CleanerPhase::cleaning(0));
+    setPhase(CleanerPhase::cleaning(0, 0, count));
 
     const QStringList roots = this->roots();
     const SafetyValidator validator = m_scanner.validator();
     const std::shared_ptr<const OpenFilesSource> openFiles = m_openFiles;
     const uint owner = m_owner;
-    m_pool.start([this, lists = std::move(lists), count, roots, validator, openFiles, owner,
-                  shuttingDown = m_shuttingDown, cancelled = m_cleanCancelled] {
+    const QString lockPath = m_lockPath;
+    m_pool.start([this, jobs = std::move(jobs), count, roots, validator, openFiles, owner,
+                  lockPath, shuttingDown = m_shuttingDown, cancelled = m_cleanCancelled] {
         auto stop = [&] { return shuttingDown->load() || cancelled->load(); };
+        // Held for the whole clean: a scan in any process on the same history sees it.
+        const CleanLock lock = CleanLock::hold(lockPath);
         const FileIdentitySet inUse = openFiles ? openFiles->openFiles() : FileIdentitySet{};
         CleanerDeleter deleter(owner);
         const QLoggingCategory &log = NorvLogger::log(NorvLogCategory::cleaner);
         qint64 freed = 0;
+        qsizetype deleted = 0;
         QStringList failures;
+        // Per job: the entries that left the disk (deleted, or removed by someone else), and
+        // why the others could not be deleted.
+        QList<QBitArray> removed;
+        QList<QHash<qsizetype, QString>> problems;
         QElapsedTimer sincePublished;
         sincePublished.start();
         qsizetype done = 0;
@@ -257,17 +383,24 @@ void CleanerEngine::cleanSelected()
             sincePublished.restart();
             const double progress = double(done) / double(count);
             QMetaObject::invokeMethod(
-                this, [this, progress] { setPhase(CleanerPhase::cleaning(progress)); },
+                this,
+                [this, progress, done, count] {
+                    if (m_cleaning)
+                        setPhase(CleanerPhase::cleaning(progress, done, count));
+                },
                 Qt::QueuedConnection);
         };
-        for (const CleanerItemList &items : lists) {
+        for (const Job &job : jobs) {
+            const CleanerItemList &items = job.items;
+            QBitArray gone(items.size());
+            QHash<qsizetype, QString> jobProblems;
             for (qsizetype f = 0; f < items.folderCount() && !stop(); ++f) {
                 const CleanerItemList::Folder folder = items.folder(f);
                 // The validator again, with every rule: the folder once (its real path must
                 // still be its path), then each file by its name. Opening the folder with no
                 // link followed proves the path is still real in one call; only when that
                 // fails does the full resolution decide whether a link now stands in the way
-                // (skipped quietly) or something else changed (reported per file).
+                // or something else changed (reported per file).
                 const QString folderPath = folder.path.isEmpty()
                                                ? QStringLiteral("/")
                                                : QFile::decodeName(folder.path.toByteArray());
@@ -277,15 +410,15 @@ void CleanerEngine::cleanSelected()
                 const SafetyValidator::FolderVerdict verdict =
                     validator.judgeFolder(folderPath, roots);
                 for (qsizetype i = folder.first; i < folder.end && !stop(); ++i) {
+                    if (i < job.unticked.size() && job.unticked.testBit(i))
+                        continue; // the user keeps it
                     ++done;
                     const QByteArrayView name = items.nameAt(i);
-                    if (!folderDirect || !validator.allowsFile(verdict, name)) {
-                        publish(done == count);
-                        continue; // no longer safe to delete: skipped without a message
-                    }
                     const quint64 inode = items.inodeAt(i);
                     QString problem;
-                    if (!inUse.empty() && inUse.count({folder.device, inode}) != 0) {
+                    if (!folderDirect || !validator.allowsFile(verdict, name)) {
+                        problem = QStringLiteral("no longer safe to delete");
+                    } else if (!inUse.empty() && inUse.count({folder.device, inode}) != 0) {
                         problem = QStringLiteral("in use by a running program");
                     } else {
                         // Names are stored NUL-terminated.
@@ -293,10 +426,13 @@ void CleanerEngine::cleanSelected()
                             deleter.removeIn(folder.path, name.data(), folder.device, inode);
                         switch (result.outcome) {
                         case CleanerDeleter::Outcome::deleted:
-                            freed = saturatingAdd(freed, items.sizeAt(i));
+                            freed = saturatingAdd(freed, items.freeableAt(i));
+                            ++deleted;
+                            gone.setBit(i);
                             break;
                         case CleanerDeleter::Outcome::gone:
                             // Removed by someone else first: neither freed nor failed here.
+                            gone.setBit(i);
                             break;
                         case CleanerDeleter::Outcome::changed:
                             problem = QStringLiteral("changed since the scan");
@@ -306,6 +442,7 @@ void CleanerEngine::cleanSelected()
                         }
                     }
                     if (!problem.isEmpty()) {
+                        jobProblems.insert(i, problem);
                         failures.append(QFile::decodeName(name.toByteArray()) +
                                         QStringLiteral(": ") + problem);
                         const QByteArray path =
@@ -317,13 +454,53 @@ void CleanerEngine::cleanSelected()
                     publish(done == count);
                 }
             }
+            removed.append(gone);
+            problems.append(jobProblems);
         }
+        QList<CleanerCategory> categories;
+        for (const Job &job : jobs)
+            categories.append(job.category);
+        const bool wasCancelled = cancelled->load();
         QMetaObject::invokeMethod(
             this,
-            [this, freed, failures] {
+            [this, freed, deleted, failures, categories, removed, problems, wasCancelled] {
                 m_history.didFinishClean(freed, failures);
+                // The results follow the disk: what left it leaves the lists, what could not
+                // be deleted stays with its reason; the ticks of what stays are kept.
+                bool changed = false;
+                for (CleanerCategoryResult &result : m_categoryResults) {
+                    const qsizetype job = categories.indexOf(result.category);
+                    if (job < 0 || job >= removed.size())
+                        continue;
+                    const QBitArray &gone = removed.at(job);
+                    const QHash<qsizetype, QString> &jobProblems = problems.at(job);
+                    QBitArray unticked;
+                    QHash<qsizetype, QString> reasons;
+                    qsizetype kept = 0;
+                    const QBitArray oldUnticked = result.unticked;
+                    result.items = result.items.filtered([&](qsizetype i) {
+                        if (i < gone.size() && gone.testBit(i))
+                            return false;
+                        if (i < oldUnticked.size() && oldUnticked.testBit(i)) {
+                            unticked.resize(kept + 1);
+                            unticked.setBit(kept);
+                        }
+                        if (const auto reason = jobProblems.constFind(i);
+                            reason != jobProblems.cend())
+                            reasons.insert(kept, reason.value());
+                        ++kept;
+                        return true;
+                    });
+                    if (!unticked.isEmpty())
+                        unticked.resize(kept);
+                    result.unticked = unticked;
+                    result.failures = reasons;
+                    changed = true;
+                }
+                if (changed)
+                    Q_EMIT categoryResultsChanged();
                 m_cleaning = false;
-                setPhase(CleanerPhase::completed(freed));
+                setPhase(CleanerPhase::completed(freed, deleted, failures.size(), wasCancelled));
                 Q_EMIT cleanFinished();
             },
             Qt::QueuedConnection);
@@ -336,14 +513,23 @@ void CleanerEngine::cancelClean()
         m_cleanCancelled->store(true);
 }
 
-void CleanerEngine::addCustomRoot(const QString &path)
+CleanerRootProblem CleanerEngine::addCustomRoot(const QString &path)
 {
     const QString clean = SafetyValidator::standardized(path);
-    if (!clean.startsWith(QLatin1Char('/')) || m_customRoots.contains(clean))
-        return;
-    m_customRoots.append(clean);
+    if (!clean.startsWith(QLatin1Char('/')))
+        return CleanerRootProblem::none;
+    // The real path: the walk never follows a link, so a folder named through one
+    // (/home -> /var/home) would find nothing.
+    const QString real = CleanerLocations::realPath(clean);
+    const CleanerRootProblem problem = judgeCustomRoot(real);
+    if (problem != CleanerRootProblem::none)
+        return problem;
+    if (m_customRoots.contains(real))
+        return CleanerRootProblem::none;
+    m_customRoots.append(real);
     saveCustomRoots();
     Q_EMIT customRootsChanged();
+    return CleanerRootProblem::none;
 }
 
 void CleanerEngine::removeCustomRoot(qsizetype index)
@@ -353,6 +539,70 @@ void CleanerEngine::removeCustomRoot(qsizetype index)
     m_customRoots.removeAt(index);
     saveCustomRoots();
     Q_EMIT customRootsChanged();
+}
+
+void CleanerEngine::addExclusion(const QString &path)
+{
+    const QString clean = SafetyValidator::standardized(path);
+    if (!clean.startsWith(QLatin1Char('/')) || m_exclusions.contains(clean))
+        return;
+    m_exclusions.append(clean);
+    m_defaults.setStringList(QString::fromLatin1(exclusionsKey), m_exclusions);
+    Q_EMIT exclusionsChanged();
+    if (m_cleaning)
+        return; // the clean works on its own copy; the next scan leaves the files out
+    // The kept files leave the results at once, with their ticks and reasons following them.
+    const QByteArray kept = QFile::encodeName(clean);
+    bool changed = false;
+    for (CleanerCategoryResult &result : m_categoryResults) {
+        QBitArray unticked;
+        QHash<qsizetype, QString> failures;
+        qsizetype index = 0;
+        qsizetype next = 0;
+        const CleanerCategoryResult before = result;
+        CleanerItemList remaining;
+        for (qsizetype f = 0; f < before.items.folderCount(); ++f) {
+            const CleanerItemList::Folder folder = before.items.folder(f);
+            const bool folderKept = folder.path == QByteArrayView(kept) ||
+                                    folder.path.startsWith(QByteArray(kept + '/'));
+            for (index = folder.first; index < folder.end; ++index) {
+                if (folderKept ||
+                    folder.path.toByteArray() + '/' + before.items.nameAt(index).toByteArray() ==
+                        kept) {
+                    changed = true;
+                    continue;
+                }
+                if (!before.isTicked(index)) {
+                    unticked.resize(next + 1);
+                    unticked.setBit(next);
+                }
+                if (const auto reason = before.failures.constFind(index);
+                    reason != before.failures.cend())
+                    failures.insert(next, reason.value());
+                remaining.append(folder.path, before.items.nameAt(index), folder.category,
+                                 before.items.sizeAt(index), folder.device,
+                                 before.items.inodeAt(index), before.items.modifiedAt(index),
+                                 before.items.isSharedAt(index));
+                ++next;
+            }
+        }
+        if (!unticked.isEmpty())
+            unticked.resize(next);
+        result.items = remaining;
+        result.unticked = unticked;
+        result.failures = failures;
+    }
+    if (changed)
+        Q_EMIT categoryResultsChanged();
+}
+
+void CleanerEngine::removeExclusion(qsizetype index)
+{
+    if (index < 0 || index >= m_exclusions.size())
+        return;
+    m_exclusions.removeAt(index);
+    m_defaults.setStringList(QString::fromLatin1(exclusionsKey), m_exclusions);
+    Q_EMIT exclusionsChanged();
 }
 
 void CleanerEngine::saveCustomRoots()

@@ -23,6 +23,13 @@ struct CleanerItem
     qint64 sizeBytes = 0;
     quint64 device = 0;
     quint64 inode = 0;
+    /** Last modification at scan time, seconds since the epoch. */
+    qint64 modifiedSeconds = 0;
+    /** Other hard links keep the data: deleting this name frees nothing. */
+    bool sharedData = false;
+
+    /** What deleting the file frees. */
+    qint64 freeableBytes() const { return sharedData ? 0 : sizeBytes; }
 
     /** The path as text. */
     QString path() const { return QFile::decodeName(nativePath); }

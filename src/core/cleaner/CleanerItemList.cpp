@@ -1,5 +1,6 @@
 #include "core/cleaner/CleanerItemList.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -16,7 +17,10 @@ constexpr quint64 kNameChunkBytes = 64 * 1024;
 struct Record
 {
     quint64 inode;
+    /** Negative when other hard links keep the file's data: deleting it frees nothing. */
     qint64 sizeBytes;
+    /** Last modification, seconds since the epoch. */
+    qint64 modified;
     /** Index into the folder runs. */
     quint32 folder;
     /** Offset of the NUL-terminated name from the folder's first name byte. */
@@ -118,11 +122,12 @@ void CleanerItemList::append(const CleanerItem &item)
     const QByteArrayView path(item.nativePath);
     const qsizetype slash = path.lastIndexOf('/');
     append(path.first(std::max<qsizetype>(slash, 0)), path.sliced(slash + 1), item.category,
-           item.sizeBytes, item.device, item.inode);
+           item.sizeBytes, item.device, item.inode, item.modifiedSeconds, item.sharedData);
 }
 
 void CleanerItemList::append(QByteArrayView folder, QByteArrayView name, CleanerCategory category,
-                             qint64 sizeBytes, quint64 device, quint64 inode)
+                             qint64 sizeBytes, quint64 device, quint64 inode,
+                             qint64 modifiedSeconds, bool sharedData)
 {
     Data &data = detach();
     const quint64 needed = quint64(name.size()) + 1;
@@ -150,12 +155,13 @@ void CleanerItemList::append(QByteArrayView folder, QByteArrayView name, Cleaner
     if (data.count % kRecordsPerChunk == 0)
         data.records.push_back(std::unique_ptr<Record[]>(new Record[kRecordsPerChunk]));
     data.records.back()[size_t(data.count % kRecordsPerChunk)] =
-        Record{inode, sizeBytes, quint32(data.folders.size() - 1),
+        Record{inode, sharedData ? -std::max<qint64>(sizeBytes, 1) : sizeBytes, modifiedSeconds,
+               quint32(data.folders.size() - 1),
                quint32(data.nameEnd - entry->nameBase)};
     data.nameEnd += needed;
     ++data.count;
     entry->end = data.count;
-    if (__builtin_add_overflow(data.totalBytes, sizeBytes, &data.totalBytes))
+    if (!sharedData && __builtin_add_overflow(data.totalBytes, sizeBytes, &data.totalBytes))
         data.totalBytes = std::numeric_limits<qint64>::max();
 }
 
@@ -171,9 +177,11 @@ CleanerItem CleanerItemList::at(qsizetype index) const
     return CleanerItem{idFor(folder.device, record.inode),
                        std::move(path),
                        folder.category,
-                       record.sizeBytes,
+                       std::abs(record.sizeBytes),
                        folder.device,
-                       record.inode};
+                       record.inode,
+                       record.modified,
+                       record.sizeBytes < 0};
 }
 
 qsizetype CleanerItemList::folderCount() const
@@ -194,7 +202,38 @@ QByteArrayView CleanerItemList::nameAt(qsizetype index) const
 
 qint64 CleanerItemList::sizeAt(qsizetype index) const
 {
-    return m_data->record(index).sizeBytes;
+    return std::abs(m_data->record(index).sizeBytes);
+}
+
+qint64 CleanerItemList::freeableAt(qsizetype index) const
+{
+    return std::max<qint64>(m_data->record(index).sizeBytes, 0);
+}
+
+bool CleanerItemList::isSharedAt(qsizetype index) const
+{
+    return m_data->record(index).sizeBytes < 0;
+}
+
+qint64 CleanerItemList::modifiedAt(qsizetype index) const
+{
+    return m_data->record(index).modified;
+}
+
+CleanerItemList CleanerItemList::filtered(const std::function<bool(qsizetype)> &keep) const
+{
+    CleanerItemList result;
+    for (qsizetype f = 0; f < folderCount(); ++f) {
+        const Folder entry = folder(f);
+        for (qsizetype i = entry.first; i < entry.end; ++i) {
+            if (!keep(i))
+                continue;
+            const Record &record = m_data->record(i);
+            result.append(entry.path, nameAt(i), entry.category, std::abs(record.sizeBytes),
+                          entry.device, record.inode, record.modified, record.sizeBytes < 0);
+        }
+    }
+    return result;
 }
 
 quint64 CleanerItemList::inodeAt(qsizetype index) const
@@ -213,7 +252,7 @@ bool CleanerItemList::operator==(const CleanerItemList &other) const
         const Record &b = other.m_data->record(i);
         const FolderEntry &folderA = m_data->folders[a.folder];
         const FolderEntry &folderB = other.m_data->folders[b.folder];
-        if (a.inode != b.inode || a.sizeBytes != b.sizeBytes || folderA.device != folderB.device ||
+        if (a.inode != b.inode || a.sizeBytes != b.sizeBytes || a.modified != b.modified || folderA.device != folderB.device ||
             folderA.category != folderB.category || folderA.path != folderB.path ||
             std::strcmp(m_data->name(a), other.m_data->name(b)) != 0)
             return false;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -85,7 +86,8 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
-    /** Sum of the sizes, saturating instead of overflowing. */
+    /** What deleting every entry frees: the sizes of the entries no other hard link keeps,
+     *  saturating instead of overflowing. */
     qint64 totalBytes() const;
 
     /** Appends a file given by its full path (split at the last slash). */
@@ -95,7 +97,8 @@ public:
      * is a single component: not empty, no slash, no NUL.
      */
     void append(QByteArrayView folder, QByteArrayView name, CleanerCategory category,
-                qint64 sizeBytes, quint64 device, quint64 inode);
+                qint64 sizeBytes, quint64 device, quint64 inode, qint64 modifiedSeconds = 0,
+                bool sharedData = false);
     void clear();
 
     /** The folder runs, in order; every entry belongs to exactly one. */
@@ -105,6 +108,15 @@ public:
     QByteArrayView nameAt(qsizetype index) const;
     qint64 sizeAt(qsizetype index) const;
     quint64 inodeAt(qsizetype index) const;
+    /** The size, or 0 when other hard links keep the data (deleting this name frees nothing). */
+    qint64 freeableAt(qsizetype index) const;
+    /** Whether other hard links keep the entry's data. */
+    bool isSharedAt(qsizetype index) const;
+    /** Last modification, seconds since the epoch. */
+    qint64 modifiedAt(qsizetype index) const;
+
+    /** The entries for which `keep(index)` is true, in order. */
+    CleanerItemList filtered(const std::function<bool(qsizetype)> &keep) const;
 
     /** A stable, non-null id for a file: derived from its device and inode. */
     static QUuid idFor(quint64 device, quint64 inode);

@@ -1,5 +1,8 @@
 #include "core/cleaner/CleanerLocations.h"
 
+#include "core/cleaner/SafetyValidator.h"
+#include "core/common/NorvPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -27,9 +30,13 @@ QString absoluteOr(const QString &value, const QString &fallback)
 
 QStringList CleanerLocations::allowlist() const
 {
-    QStringList roots{tempDirectory, cacheHome, stateHome, sharedTempDirectory};
+    QStringList roots;
+    for (const QString &root : {tempDirectory, cacheHome, stateHome, sharedTempDirectory}) {
+        if (!root.isEmpty() && !roots.contains(root))
+            roots.append(root);
+    }
     for (const QString &root : devCacheRoots) {
-        if (!roots.contains(root))
+        if (!root.isEmpty() && !roots.contains(root))
             roots.append(root);
     }
     return roots;
@@ -113,23 +120,10 @@ QStringList CleanerLocations::parseUserDirs(const QByteArray &text, const QStrin
 CleanerLocations CleanerLocations::forHome(const QString &homePath,
                                            const QHash<QString, QString> &environment)
 {
+    using Category = CleanerCategory;
     CleanerLocations locations;
     locations.home = realPath(homePath);
     const QString &home = locations.home;
-    locations.tempDirectory =
-        realPath(absoluteOr(environment.value(QStringLiteral("TMPDIR")), QStringLiteral("/tmp")));
-    locations.cacheHome = realPath(absoluteOr(environment.value(QStringLiteral("XDG_CACHE_HOME")),
-                                              home + QStringLiteral("/.cache")));
-    locations.stateHome = realPath(absoluteOr(environment.value(QStringLiteral("XDG_STATE_HOME")),
-                                              home + QStringLiteral("/.local/state")));
-    locations.sharedTempDirectory = realPath(QStringLiteral("/var/tmp"));
-    for (const QString &name :
-         {QStringLiteral("pip"), QStringLiteral("go-build"), QStringLiteral("yarn")})
-        locations.devCacheRoots.append(realPath(locations.cacheHome + QLatin1Char('/') + name));
-    for (const QString &relative :
-         {QStringLiteral(".npm/_cacache"), QStringLiteral(".cargo/registry/cache"),
-          QStringLiteral(".gradle/caches")})
-        locations.devCacheRoots.append(realPath(home + QLatin1Char('/') + relative));
 
     const QString configHome = absoluteOr(environment.value(QStringLiteral("XDG_CONFIG_HOME")),
                                           home + QStringLiteral("/.config"));
@@ -146,6 +140,60 @@ CleanerLocations CleanerLocations::forHome(const QString &homePath,
             }
         }
     }
+    const SafetyValidator validator(locations.userDirComponents);
+
+    // A root named by the environment is resolved and then judged: a shell profile that sets
+    // TMPDIR or XDG_CACHE_HOME to the home must not turn the home into a cache.
+    auto trusted = [&](const QString &variable, const QString &fallback,
+                       const QList<Category> &categories) {
+        const QString value = environment.value(variable);
+        const bool fromEnvironment = !value.isEmpty() && QDir::isAbsolutePath(value);
+        const QString named = fromEnvironment ? value : fallback;
+        const QString real = realPath(named);
+        CleanerRootProblem problem = cleaner::judgeRoot(real, home, validator, false);
+        // A fixed folder below the home is used only as itself: a link there (~/.cache pointing
+        // at a personal folder) would make its target a root.
+        if (problem == CleanerRootProblem::none && !fromEnvironment &&
+            fallback.startsWith(home + QLatin1Char('/')) && QDir::cleanPath(fallback) != real)
+            problem = CleanerRootProblem::symbolicLink;
+        if (problem == CleanerRootProblem::none)
+            return real;
+        locations.skippedRoots.append({fromEnvironment ? variable : QString(), named, real,
+                                       problem, categories});
+        return QString();
+    };
+    locations.tempDirectory =
+        trusted(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"),
+                {Category::userTempFiles, Category::installerLeftovers});
+    locations.cacheHome = trusted(QStringLiteral("XDG_CACHE_HOME"),
+                                  home + QStringLiteral("/.cache"), {Category::userCaches});
+    locations.stateHome =
+        trusted(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"),
+                {Category::diagnosticLogs});
+    locations.sharedTempDirectory =
+        trusted(QString(), QStringLiteral("/var/tmp"), {Category::appTempFiles});
+
+    // The developer caches are fixed folders: each is used only when it is no link itself.
+    auto developerRoot = [&](const QString &direct) {
+        const QString real = realPath(direct);
+        CleanerRootProblem problem = cleaner::judgeRoot(real, home, validator, false);
+        if (problem == CleanerRootProblem::none && QDir::cleanPath(direct) != real)
+            problem = CleanerRootProblem::symbolicLink;
+        if (problem == CleanerRootProblem::none) {
+            locations.devCacheRoots.append(real);
+            return;
+        }
+        locations.skippedRoots.append({QString(), direct, real, problem, {Category::devCaches}});
+    };
+    if (!locations.cacheHome.isEmpty()) {
+        for (const QString &name :
+             {QStringLiteral("pip"), QStringLiteral("go-build"), QStringLiteral("yarn")})
+            developerRoot(locations.cacheHome + QLatin1Char('/') + name);
+    }
+    for (const QString &relative :
+         {QStringLiteral(".npm/_cacache"), QStringLiteral(".cargo/registry/cache"),
+          QStringLiteral(".gradle/caches")})
+        developerRoot(home + QLatin1Char('/') + relative);
     return locations;
 }
 
@@ -165,7 +213,10 @@ CleanerLocations CleanerLocations::current()
     }
     if (home.isEmpty())
         home = QDir::homePath();
-    return forHome(home, environment);
+    CleanerLocations locations = forHome(home, environment);
+    // Next to the preferences store, so every process on the same history shares it.
+    locations.cleanLockPath = paths::norvConfigDir() + QStringLiteral("/cleaner.lock");
+    return locations;
 }
 
 } // namespace norv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/cleaner/CleanerRootPolicy.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -30,14 +32,25 @@ struct CleanerLocations
     QStringList devCacheRoots;
     /** The XDG user folders below home as relative paths ("Загрузки", "Media/Photos"). */
     QStringList userDirComponents;
+    /**
+     * The roots left out because they cannot be trusted: one the environment set to the home,
+     * "/", an ancestor of the home or a protected folder, or a fixed folder below the home that
+     * is a symbolic link. Such a root is empty above (a developer root is dropped).
+     */
+    QList<CleanerSkippedRoot> skippedRoots;
+    /** The file a clean holds a shared lock on, so a scan anywhere on the same history can tell a
+     *  clean is running; empty for none. */
+    QString cleanLockPath;
 
-    /** The fixed allowlist: temp, cache home, state home, /var/tmp, then the developer roots. */
+    /** The fixed allowlist: temp, cache home, state home, /var/tmp, then the developer roots;
+     *  skipped roots left out. */
     QStringList allowlist() const;
 
     /**
      * The locations for `home` given an environment (TMPDIR, XDG_CACHE_HOME, XDG_STATE_HOME,
      * XDG_CONFIG_HOME). Each path is made absolute and its existing part resolved to its real
-     * path; `user-dirs.dirs` is read from the config home. Reads the disk: not on the UI thread.
+     * path; `user-dirs.dirs` is read from the config home. Every root is then judged (see
+     * cleaner::judgeRoot) and an untrusted one skipped. Reads the disk: not on the UI thread.
      */
     static CleanerLocations forHome(const QString &home,
                                     const QHash<QString, QString> &environment);

@@ -21,6 +21,12 @@ struct CleanerPhase
     qint64 freedBytes = 0;
     /** The failure text, when failed (no engine operation enters it). */
     QString message;
+    /** While cleaning: files handled so far and in all. When completed: files deleted. */
+    qsizetype done = 0;
+    qsizetype total = 0;
+    /** When completed: files that could not be deleted, and whether the user stopped the clean. */
+    qsizetype failedCount = 0;
+    bool cancelled = false;
 
     static CleanerPhase idle() { return {}; }
     static CleanerPhase scanning(double progress) { return {Kind::scanning, progress, {}, 0, {}}; }
@@ -28,10 +34,15 @@ struct CleanerPhase
     {
         return {Kind::preview, 0, std::move(results), 0, {}};
     }
-    static CleanerPhase cleaning(double progress) { return {Kind::cleaning, progress, {}, 0, {}}; }
-    static CleanerPhase completed(qint64 freedBytes)
+    static CleanerPhase cleaning(double progress, qsizetype done = 0, qsizetype total = 0)
     {
-        return {Kind::completed, 0, {}, freedBytes, {}};
+        return {Kind::cleaning, progress, {}, 0, {}, done, total};
+    }
+    static CleanerPhase completed(qint64 freedBytes, qsizetype deleted = 0, qsizetype failed = 0,
+                                  bool cancelled = false)
+    {
+        return {Kind::completed, 0, {}, freedBytes, {}, deleted, deleted + failed, failed,
+                cancelled};
     }
     static CleanerPhase failed(QString message)
     {

@@ -1,5 +1,8 @@
 #include "core/cleaner/CleanerScanner.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <optional>
 
 #include <dirent.h>
@@ -18,6 +21,13 @@ bool isLogFolderName(QByteArrayView name)
     return name == "log" || name == "logs";
 }
 
+// A more specific category's hold on the folder being walked: files it would list are its own.
+struct Claim
+{
+    CleanerScanPlan::NameFilter filter;
+    bool insideLogFolder;
+};
+
 struct WalkContext
 {
     const CleanerScanPlan &plan;
@@ -28,11 +38,34 @@ struct WalkContext
     const std::atomic_bool *cancelled;
     uint owner;
     qint64 cutoffSeconds; // files modified after this are too young; INT64_MAX for no limit
+    qint64 untouchedCutoff; // files modified or changed after this are too young
+    quint64 rootDevice;
+    const QSet<QByteArray> &exclusions;
+    // Roots of more specific categories, by path: entering one hands its files to that category.
+    const QHash<QByteArray, CleanerScanPlan::NameFilter> &claimRoots;
     CleanerItemList &out;
 };
 
+bool claimedByName(const QList<Claim> &claims, QByteArrayView name)
+{
+    for (const Claim &claim : claims) {
+        if (CleanerScanner::passesNameFilter(claim.filter, name, claim.insideLogFolder))
+            return true;
+    }
+    return false;
+}
+
+bool claimsAll(const QList<Claim> &claims)
+{
+    for (const Claim &claim : claims) {
+        if (claim.filter == CleanerScanPlan::NameFilter::none)
+            return true;
+    }
+    return false;
+}
+
 void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int depth,
-                   bool insideLogFolder)
+                   bool insideLogFolder, const QList<Claim> &claims)
 {
     DIR *directory = ::fdopendir(directoryFd);
     if (directory == nullptr) {
@@ -65,16 +98,35 @@ void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int 
             if (depth >= context.plan.maxDepth)
                 continue; // its entries would lie beyond the depth limit
             path.append('/').append(name);
+            QList<Claim> childClaims = claims;
+            const bool logFolder = isLogFolderName(QByteArrayView(name));
+            for (Claim &claim : childClaims)
+                claim.insideLogFolder = claim.insideLogFolder || logFolder;
+            if (const auto claimed = context.claimRoots.constFind(path);
+                claimed != context.claimRoots.cend())
+                childClaims.append({claimed.value(), false});
             const bool pruned =
-                context.plan.skipBrowserProfiles &&
-                context.validator.judgeResolvedPath(QFile::decodeName(path), context.roots)
-                        .reason == SafetyValidator::reasonBrowserProfile();
-            const int childFd = pruned ? -1
-                                       : ::openat(directoryFd, name,
-                                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                claimsAll(childClaims) ||
+                (!context.exclusions.isEmpty() && context.exclusions.contains(path)) ||
+                (context.plan.skipBrowserProfiles &&
+                 context.validator.judgeResolvedPath(QFile::decodeName(path), context.roots)
+                         .reason == SafetyValidator::reasonBrowserProfile());
+            int childFd = pruned ? -1
+                                 : ::openat(directoryFd, name,
+                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (childFd >= 0) {
+                // Another file system mounted here (a network share, a USB disk, a tmpfs) is
+                // not the root's: it is left alone, as find -xdev does.
+                struct stat childStatus;
+                if (::fstat(childFd, &childStatus) != 0 ||
+                    quint64(childStatus.st_dev) != context.rootDevice) {
+                    ::close(childFd);
+                    childFd = -1;
+                }
+            }
             if (childFd >= 0)
-                walkDirectory(context, childFd, path, depth + 1,
-                              insideLogFolder || isLogFolderName(QByteArrayView(name)));
+                walkDirectory(context, childFd, path, depth + 1, insideLogFolder || logFolder,
+                              childClaims);
             path.truncate(pathLength);
             continue;
         }
@@ -82,16 +134,30 @@ void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int 
             continue; // links, devices, sockets, fifos
         if (status.st_uid != context.owner)
             continue;
+        if (quint64(status.st_dev) != context.rootDevice)
+            continue; // a file mounted over an entry
         const QByteArrayView nameView(name);
         if (!CleanerScanner::passesNameFilter(context.plan.nameFilter, nameView, insideLogFolder))
             continue;
+        if (!claims.isEmpty() && claimedByName(claims, nameView))
+            continue; // a more specific category lists it
         if (qint64(status.st_mtim.tv_sec) > context.cutoffSeconds)
+            continue;
+        if (qint64(status.st_mtim.tv_sec) > context.untouchedCutoff ||
+            qint64(status.st_ctim.tv_sec) > context.untouchedCutoff)
             continue;
         if (status.st_size < 1)
             continue;
         const FileIdentity identity{quint64(status.st_dev), quint64(status.st_ino)};
         if (!context.openFiles.empty() && context.openFiles.count(identity) != 0)
             continue;
+        if (!context.exclusions.isEmpty()) {
+            path.append('/').append(name);
+            const bool excluded = context.exclusions.contains(path);
+            path.truncate(pathLength);
+            if (excluded)
+                continue;
+        }
         if (!folderVerdict) {
             folderVerdict = context.validator.judgeFolder(
                 path.isEmpty() ? QStringLiteral("/") : QFile::decodeName(path), context.roots);
@@ -99,9 +165,16 @@ void walkDirectory(WalkContext &context, int directoryFd, QByteArray &path, int 
         if (!context.validator.allowsFile(*folderVerdict, nameView))
             continue;
         context.out.append(QByteArrayView(path), nameView, context.category, qint64(status.st_size),
-                           identity.device, identity.inode);
+                           identity.device, identity.inode, qint64(status.st_mtim.tv_sec),
+                           status.st_nlink > 1);
     }
     ::closedir(directory);
+}
+
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    return path == folder || folder == QLatin1String("/") ||
+           path.startsWith(folder + QLatin1Char('/'));
 }
 
 } // namespace
@@ -116,27 +189,45 @@ QList<CleanerScanPlan> CleanerScanner::plans(CleanerCategory category,
                                              const QStringList &customRoots) const
 {
     using Filter = CleanerScanPlan::NameFilter;
+    // A root the locations skipped is empty: its category then has nothing to walk there.
+    const auto one = [](const CleanerScanPlan &plan) {
+        return plan.root.isEmpty() ? QList<CleanerScanPlan>{} : QList<CleanerScanPlan>{plan};
+    };
     switch (category) {
     case CleanerCategory::userTempFiles:
-        return {{m_locations.tempDirectory, 6, false, 0, Filter::none}};
+        return one({m_locations.tempDirectory, 6, false, 0, Filter::none, m_tempMinimumAge});
     case CleanerCategory::userCaches:
-        return {{m_locations.cacheHome, 8, true, 0, Filter::none}};
+        return one({m_locations.cacheHome, 8, true, 0, Filter::none});
     case CleanerCategory::appTempFiles:
-        return {{m_locations.sharedTempDirectory, 10, false, 0, Filter::none}};
+        return one(
+            {m_locations.sharedTempDirectory, 10, false, 0, Filter::none, m_tempMinimumAge});
     case CleanerCategory::diagnosticLogs:
-        return {{m_locations.stateHome, 6, false, 14, Filter::logFiles}};
+        return one({m_locations.stateHome, 6, false, 14, Filter::logFiles});
     case CleanerCategory::installerLeftovers:
-        return {{m_locations.tempDirectory, 4, false, 0, Filter::installerPackages}};
+        return one({m_locations.tempDirectory, 4, false, 0, Filter::installerPackages,
+                    m_tempMinimumAge});
     case CleanerCategory::devCaches: {
         QList<CleanerScanPlan> result;
-        for (const QString &root : m_locations.devCacheRoots)
-            result.append({root, 6, false, 0, Filter::none});
+        for (const QString &root : m_locations.devCacheRoots) {
+            if (!root.isEmpty())
+                result.append({root, 6, false, 0, Filter::none});
+        }
         return result;
     }
     case CleanerCategory::customLocations: {
+        // A folder inside another added folder is walked as part of that one, never twice.
         QList<CleanerScanPlan> result;
-        for (const QString &root : customRoots)
-            result.append({root, kCustomRootDepth, false, 0, Filter::none});
+        for (const QString &root : customRoots) {
+            bool nested = false;
+            for (const QString &other : customRoots) {
+                if (other != root && isAtOrBelow(root, other))
+                    nested = true;
+            }
+            if (!nested && !root.isEmpty() &&
+                std::none_of(result.cbegin(), result.cend(),
+                             [&](const CleanerScanPlan &plan) { return plan.root == root; }))
+                result.append({root, kCustomRootDepth, false, 0, Filter::none});
+        }
         return result;
     }
     }
@@ -200,12 +291,88 @@ void CleanerScanner::enumerate(const CleanerScanPlan &plan, CleanerCategory cate
         return;
     if (path == "/")
         path.clear(); // children are "/name", not "//name"
+    struct stat rootStatus;
+    if (::fstat(rootFd, &rootStatus) != 0) {
+        ::close(rootFd);
+        return;
+    }
     const qint64 cutoff = plan.minAgeDays > 0
                               ? now.toSecsSinceEpoch() - qint64(plan.minAgeDays) * 86400
                               : std::numeric_limits<qint64>::max();
-    WalkContext context{plan,      category, roots,  m_validator, openFiles,
-                        cancelled, m_owner,  cutoff, out};
-    walkDirectory(context, rootFd, path, 1, false);
+    const qint64 untouchedCutoff = plan.minUntouchedSeconds > 0
+                                       ? now.toSecsSinceEpoch() - plan.minUntouchedSeconds
+                                       : std::numeric_limits<qint64>::max();
+
+    // What the more specific categories hold: below this root (entered as the walk meets
+    // them), and around it (in force from the start).
+    QHash<QByteArray, CleanerScanPlan::NameFilter> claimRoots;
+    QList<Claim> claims;
+    const QList<CleanerCategory> order = ownershipOrder();
+    for (CleanerCategory other : order) {
+        if (other == category)
+            break;
+        for (const CleanerScanPlan &otherPlan : plans(other, {})) {
+            const QString otherRoot = SafetyValidator::standardized(otherPlan.root);
+            if (otherRoot.isEmpty())
+                continue;
+            if (isAtOrBelow(root, otherRoot)) {
+                const QString between = root.mid(otherRoot.size());
+                bool logFolder = false;
+                for (const QString &part : between.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+                    logFolder = logFolder || isLogFolderName(QFile::encodeName(part));
+                claims.append({otherPlan.nameFilter, logFolder});
+            } else if (isAtOrBelow(otherRoot, root)) {
+                claimRoots.insert(QFile::encodeName(otherRoot), otherPlan.nameFilter);
+            }
+        }
+    }
+    if (claimsAll(claims)) {
+        ::close(rootFd);
+        return; // the whole root is a more specific category's
+    }
+    WalkContext context{plan,      category, roots,           m_validator,
+                        openFiles, cancelled, m_owner,        cutoff,
+                        untouchedCutoff, quint64(rootStatus.st_dev), m_exclusions, claimRoots,
+                        out};
+    walkDirectory(context, rootFd, path, 1, false, claims);
+}
+
+void CleanerScanner::setExclusions(const QStringList &paths)
+{
+    m_exclusions.clear();
+    for (const QString &path : paths) {
+        const QString clean = SafetyValidator::standardized(path);
+        if (clean.startsWith(QLatin1Char('/')))
+            m_exclusions.insert(QFile::encodeName(clean));
+    }
+}
+
+QList<CleanerCategory> CleanerScanner::ownershipOrder()
+{
+    return {CleanerCategory::installerLeftovers, CleanerCategory::devCaches,
+            CleanerCategory::diagnosticLogs,     CleanerCategory::userTempFiles,
+            CleanerCategory::userCaches,         CleanerCategory::appTempFiles,
+            CleanerCategory::customLocations};
+}
+
+std::optional<CleanerCategory> CleanerScanner::ownerOf(const QString &folder, QByteArrayView name,
+                                                       const QStringList &customRoots) const
+{
+    const QString direct = SafetyValidator::standardized(folder);
+    for (CleanerCategory category : ownershipOrder()) {
+        for (const CleanerScanPlan &plan : plans(category, customRoots)) {
+            const QString root = SafetyValidator::standardized(plan.root);
+            if (root.isEmpty() || !isAtOrBelow(direct, root))
+                continue;
+            bool logFolder = false;
+            for (const QString &part :
+                 direct.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+                logFolder = logFolder || isLogFolderName(QFile::encodeName(part));
+            if (passesNameFilter(plan.nameFilter, name, logFolder))
+                return category;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace norv

@@ -8,9 +8,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 namespace norv {
 
@@ -33,6 +35,9 @@ struct CleanerScanPlan
     /** Files modified less than this many days ago are kept; 0 means no age limit. */
     int minAgeDays = 0;
     NameFilter nameFilter = NameFilter::none;
+    /** Files modified or changed (mtime and ctime) less than this many seconds ago are kept, as
+     *  systemd-tmpfiles does for temp folders; 0 means no limit. */
+    qint64 minUntouchedSeconds = 0;
 
     bool operator==(const CleanerScanPlan &) const = default;
 };
@@ -40,10 +45,17 @@ struct CleanerScanPlan
 /**
  * Lists the deletable files of a category. The walk goes through directory descriptors opened
  * with O_NOFOLLOW from a root that is its own real path, so no symbolic link is ever followed and
- * every path it builds is already resolved. It skips hidden entries, prunes by depth (and browser
- * profiles where the plan says so) and lists only regular, non-empty files owned by `owner` that
- * no process holds open and that the validator allows (each folder judged once, each file then
- * by its name). Pure work on its arguments: any thread.
+ * every path it builds is already resolved. It stays on the root's file system (as find -xdev:
+ * nothing on a network or removable mount below a root is listed), skips hidden entries and the
+ * user's exclusions, prunes by depth (and browser profiles where the plan says so) and lists only
+ * regular, non-empty files owned by `owner` that no process holds open and that the validator
+ * allows (each folder judged once, each file then by its name).
+ *
+ * Every file belongs to one category only: where the roots of two categories overlap, the more
+ * specific one owns the file (installer leftovers over temp files, developer caches over the
+ * cache home, logs over the state folder, any standard category over a custom folder), and the
+ * other category's walk leaves it out whatever categories are scanned. Pure work on its
+ * arguments: any thread.
  */
 class CleanerScanner
 {
@@ -75,10 +87,26 @@ public:
     const CleanerLocations &locations() const { return m_locations; }
     const SafetyValidator &validator() const { return m_validator; }
 
+    /** Files and folders never listed (real paths): what the user chose to always keep. */
+    void setExclusions(const QStringList &paths);
+    /** The least time files in the temp folders stay untouched before they are offered. */
+    void setTempMinimumAge(qint64 seconds) { m_tempMinimumAge = std::max<qint64>(seconds, 0); }
+
+    /** The category that owns a file `name` of `folder` (a real path): the most specific one
+     *  whose roots hold it, ignoring depth and age; nothing when no category's roots do. */
+    std::optional<CleanerCategory> ownerOf(const QString &folder, QByteArrayView name,
+                                           const QStringList &customRoots) const;
+
+    /** Categories from the most specific to the least: the first whose roots hold a file owns
+     *  it. */
+    static QList<CleanerCategory> ownershipOrder();
+
 private:
     CleanerLocations m_locations;
     SafetyValidator m_validator;
     uint m_owner;
+    QSet<QByteArray> m_exclusions;
+    qint64 m_tempMinimumAge = 0;
 };
 
 } // namespace norv
