@@ -51,7 +51,8 @@ void AppDelegate::applicationDidFinishLaunching()
     NorvShortcutRouter::Collaborators routes;
     routes.startCleanerScan = [] {
         const auto all = cleaner::allCases();
-        CleanerEngine::shared().scan(QSet<CleanerCategory>(all.begin(), all.end()));
+        return CleanerEngine::shared().scan(QSet<CleanerCategory>(all.begin(), all.end())) ==
+               CleanerEngine::ScanRequest::started;
     };
     routes.toggleMonitorSidebar = [] { MonitorSidebarController::shared().toggle(); };
     NorvShortcutRouter::shared().setCollaborators(std::move(routes));

@@ -53,8 +53,17 @@ void NorvShortcutRouter::handle(ShortcutAction action)
         break;
     case ShortcutAction::startCleanerScan:
         selectAndShow(NorvDestination::smartCleaner);
-        if (m_collaborators.startCleanerScan)
-            QTimer::singleShot(0, this, [scan = m_collaborators.startCleanerScan] { scan(); });
+        if (m_collaborators.startCleanerScan) {
+            QTimer::singleShot(0, this, [this, scan = m_collaborators.startCleanerScan] {
+                const bool started = scan();
+                if (started)
+                    qCInfo(NorvLogger::log(NorvLogCategory::cleaner), "Scan started by shortcut");
+                else
+                    qCInfo(NorvLogger::log(NorvLogCategory::cleaner),
+                           "Scan by shortcut refused: a clean is running");
+                Q_EMIT cleanerScanRequested(started);
+            });
+        }
         break;
     case ShortcutAction::openSystemMonitor:
         selectAndShow(NorvDestination::systemMonitor);

@@ -30,8 +30,9 @@ public:
     /** The services that own the effects; an unset one makes its action do nothing. */
     struct Collaborators
     {
-        /** Starts a scan of all seven cleaner categories. */
-        std::function<void()> startCleanerScan;
+        /** Starts a scan of all seven cleaner categories; false when the cleaner refused it
+         *  (a clean is running). */
+        std::function<bool()> startCleanerScan;
         /** Shows the monitor side panel when hidden, hides it when shown. */
         std::function<void()> toggleMonitorSidebar;
     };
@@ -54,6 +55,8 @@ public:
 Q_SIGNALS:
     /** handle() finished its immediate part of the action. */
     void handled(norv::ShortcutAction action);
+    /** The cleaner scan a shortcut asked for started, or was refused (a clean is running). */
+    void cleanerScanRequested(bool started);
 
 private:
     void selectAndShow(NorvDestination destination);

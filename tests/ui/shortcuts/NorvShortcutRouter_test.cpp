@@ -22,6 +22,8 @@ struct RouterFixture : ::testing::Test
     GlobalShortcutManager manager{*store, backend};
     NavigationState navigation;
     int scans = 0;
+    // What the cleaner answers to a scan request: false while it cleans.
+    bool scanAccepted = true;
     int sidebarToggles = 0;
     // Whether the cleaner was selected and the window shown when each scan started.
     QList<bool> readyAtScan;
@@ -32,6 +34,7 @@ struct RouterFixture : ::testing::Test
                                    readyAtScan << (navigation.selection() ==
                                                        NorvDestination::smartCleaner &&
                                                    mainWindow.isVisible());
+                                   return scanAccepted;
                                },
                                [this] { ++sidebarToggles; }}};
     QMainWindow mainWindow;
@@ -107,6 +110,18 @@ TEST_F(RouterFixture, StartCleanerScanOpensTheCleanerThenStartsAScanEachTime)
     press(ShortcutAction::startCleanerScan);
     ASSERT_TRUE(test::processEventsUntil([&] { return scans == 2; }));
     EXPECT_EQ(readyAtScan, (QList<bool>{true, true}));
+}
+
+TEST_F(RouterFixture, AScanTheCleanerRefusesIsNotReportedAsStarted)
+{
+    QSignalSpy requested(&router, &NorvShortcutRouter::cleanerScanRequested);
+    press(ShortcutAction::startCleanerScan);
+    ASSERT_TRUE(test::processEventsUntil([&] { return requested.count() == 1; }));
+    scanAccepted = false; // a clean is running
+    press(ShortcutAction::startCleanerScan);
+    ASSERT_TRUE(test::processEventsUntil([&] { return requested.count() == 2; }));
+    EXPECT_TRUE(requested.at(0).at(0).toBool());
+    EXPECT_FALSE(requested.at(1).at(0).toBool());
 }
 
 TEST_F(RouterFixture, SidePanelTogglesAndIslandActionsAreLeftToTheIsland)
