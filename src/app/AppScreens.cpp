@@ -3,6 +3,7 @@
 
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
+#include "core/common/Clock.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/DiagnosticsStore.h"
 #include "core/island/IslandAnimationPolicy.h"
@@ -98,8 +99,8 @@ ScreenFactory appScreenFactory()
             return new OverviewView(std::move(services), navigate, locale, parent);
         }
         case NorvDestination::smartCleaner:
-            return new CleanerView(CleanerEngine::shared(), CleanerHistoryStore::shared(), locale,
-                                   parent);
+            return new CleanerView(CleanerEngine::shared(), CleanerHistoryStore::shared(),
+                                   PreferencesStore::standard(), locale, Clock::system(), parent);
         case NorvDestination::deviceControl:
             return new DeviceControlView(
                 InputLockService::shared(), AppConfiguration::shared(), locale,

@@ -188,6 +188,8 @@ const QSet<QString> kNotTextKeys = {
     QStringLiteral("island.nook.tasks"),
     QStringLiteral("island.calendar.sources"),
     QStringLiteral("cleaner.customRoots"),
+    QStringLiteral("cleaner.exclusions"),
+    QStringLiteral("cleaner.tempMinAgeHours"),
     QStringLiteral("device.bus"),
     QStringLiteral("device.bus_path"),
     QStringLiteral("device.class"),
@@ -353,6 +355,16 @@ TEST_F(StringKeysTest, KeysBuiltAtRunTimeHaveBothTexts)
     for (const char *widget :
          {"time", "date", "cpu", "ram", "disk", "battery", "network", "temp", "music"})
         keys << QStringLiteral("island.widget.") + QLatin1String(widget);
+    // Counted texts: a base and the plural form the language asks for.
+    for (const char *base :
+         {"card.failed", "review.failedCount", "count.files", "age.hours", "age.days", "age.months",
+          "age.years", "done.deleted", "done.failed", "confirm.question"}) {
+        for (const char *form : {"one", "few", "many"})
+            keys << QStringLiteral("cleaner.%1.%2").arg(QLatin1String(base), QLatin1String(form));
+    }
+    for (const char *problem : {"filesystemRoot", "home", "homeAncestor", "protectedFolder",
+                                "systemTree", "symbolicLink"})
+        keys << QStringLiteral("cleaner.root.") + QLatin1String(problem);
     // Keys that travel in records (reasons, states) and are looked up where they are shown.
     keys << QStringLiteral("status.active") << QStringLiteral("status.inactive")
          << QStringLiteral("temp.reason.intelUnavailable")
