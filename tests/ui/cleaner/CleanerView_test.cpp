@@ -21,17 +21,14 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "ui/cleaner/QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 using namespace norv;
 using norv::test::FixtureHome;
-
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
