@@ -65,6 +65,10 @@ CleanerCategoryCard::CleanerCategoryCard(CleanerCategory category, CleanerEngine
     m_disclosure->setArrowType(Qt::RightArrow);
     m_disclosure->setText(tr("cleaner.review.show"));
     connect(m_disclosure, &QToolButton::toggled, this, &CleanerCategoryCard::setReviewOpen);
+    // Cards without files keep the button's room, so every card's figures line up.
+    QSizePolicy keepRoom = m_disclosure->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_disclosure->setSizePolicy(keepRoom);
     header->addWidget(m_disclosure);
     layout->addLayout(header);
     layout->addWidget(
@@ -119,8 +123,6 @@ CleanerCategoryCard::CleanerCategoryCard(CleanerCategory category, CleanerEngine
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setMinimumHeight(260);
-    m_list->setMaximumHeight(360);
     m_list->setModel(m_model);
     QHeaderView *columns = m_list->header();
     columns->setStretchLastSection(false);
@@ -129,10 +131,15 @@ CleanerCategoryCard::CleanerCategoryCard(CleanerCategory category, CleanerEngine
     const QFontMetrics metrics(m_list->font());
     columns->resizeSection(CleanerReviewModel::sizeColumn,
                            metrics.horizontalAdvance(QStringLiteral("000.0 MB__")) + 16);
-    columns->resizeSection(CleanerReviewModel::ageColumn,
-                           metrics.horizontalAdvance(CleanerText::counted(
-                               QStringLiteral("cleaner.age.months."), 11, m_locale)) +
-                               24);
+    int ageWidth = metrics.horizontalAdvance(
+        m_model->headerData(CleanerReviewModel::ageColumn, Qt::Horizontal).toString());
+    for (const QString &sample :
+         {L10n::tr(QStringLiteral("cleaner.age.now"), m_locale),
+          CleanerText::counted(QStringLiteral("cleaner.age.hours."), 23, m_locale),
+          CleanerText::counted(QStringLiteral("cleaner.age.months."), 11, m_locale),
+          CleanerText::counted(QStringLiteral("cleaner.age.days."), 59, m_locale)})
+        ageWidth = std::max(ageWidth, metrics.horizontalAdvance(sample));
+    columns->resizeSection(CleanerReviewModel::ageColumn, ageWidth + 28);
     columns->resizeSection(CleanerReviewModel::noteColumn, 220);
     columns->setSortIndicator(CleanerReviewModel::sizeColumn, Qt::DescendingOrder);
     m_list->setSortingEnabled(true);
@@ -141,6 +148,10 @@ CleanerCategoryCard::CleanerCategoryCard(CleanerCategory category, CleanerEngine
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CleanerCategoryCard::updateKeepButton);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CleanerCategoryCard::updateKeepButton);
+    // The list is as tall as its rows, up to a screenful; it scrolls beyond that.
+    for (auto changed : {&QTreeView::expanded, &QTreeView::collapsed})
+        connect(m_list, changed, this, &CleanerCategoryCard::fitListHeight);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CleanerCategoryCard::fitListHeight);
     reviewLayout->addWidget(m_list);
     layout->addWidget(m_review);
     m_review->hide();
@@ -249,6 +260,22 @@ void CleanerCategoryCard::showContextMenu(const QPoint &at)
     keep->setEnabled(!m_engine.isCleaning());
     if (menu.exec(m_list->viewport()->mapToGlobal(at)) == keep)
         keepSelected();
+}
+
+void CleanerCategoryCard::fitListHeight()
+{
+    constexpr int kMostRows = 14;
+    int rows = 0;
+    for (int row = 0; row < m_model->rowCount() && rows < kMostRows; ++row) {
+        ++rows;
+        const QModelIndex folder = m_model->index(row, 0);
+        if (m_list->isExpanded(folder))
+            rows += m_model->rowCount(folder);
+    }
+    rows = std::clamp(rows, 3, kMostRows);
+    const int rowHeight = std::max(m_list->sizeHintForRow(0), m_list->fontMetrics().height() + 4);
+    m_list->setFixedHeight(m_list->header()->sizeHint().height() + rows * rowHeight +
+                           2 * m_list->frameWidth() + 2);
 }
 
 void CleanerCategoryCard::updateKeepButton()

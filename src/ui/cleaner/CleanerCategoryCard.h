@@ -47,6 +47,7 @@ private:
     const CleanerCategoryResult *result() const;
     void showContextMenu(const QPoint &at);
     void updateKeepButton();
+    void fitListHeight();
 
     CleanerCategory m_category;
     CleanerEngine &m_engine;
