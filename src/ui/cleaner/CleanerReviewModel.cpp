@@ -157,21 +157,29 @@ void CleanerReviewModel::sortGroups()
     const CleanerItemList &items = m_result.items;
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     // Ascending age is youngest first: the newest modification time comes first.
+    // Ties are broken by name: rows of equal size or age do not come in the scan's order.
     auto fileLess = [&](qsizetype a, qsizetype b) {
+        const auto byName = [&] { return compareNames(items.nameAt(a), items.nameAt(b)) < 0; };
         switch (m_sortColumn) {
         case sizeColumn:
-            return items.sizeAt(a) < items.sizeAt(b);
+            if (items.sizeAt(a) != items.sizeAt(b))
+                return items.sizeAt(a) < items.sizeAt(b);
+            return byName();
         case ageColumn:
-            return items.modifiedAt(a) > items.modifiedAt(b);
+            if (items.modifiedAt(a) != items.modifiedAt(b))
+                return items.modifiedAt(a) > items.modifiedAt(b);
+            return byName();
         case noteColumn: {
             const bool failedA = m_result.failures.contains(a);
             const bool failedB = m_result.failures.contains(b);
             if (failedA != failedB)
                 return failedA;
-            return items.isSharedAt(a) && !items.isSharedAt(b);
+            if (items.isSharedAt(a) != items.isSharedAt(b))
+                return items.isSharedAt(a);
+            return byName();
         }
         default:
-            return compareNames(items.nameAt(a), items.nameAt(b)) < 0;
+            return byName();
         }
     };
     for (Group &group : m_groups) {
@@ -184,15 +192,16 @@ void CleanerReviewModel::sortGroups()
     auto groupLess = [&](int a, int b) {
         const Group &x = m_groups.at(a);
         const Group &y = m_groups.at(b);
+        const auto byName = [&] { return x.display.compare(y.display, Qt::CaseInsensitive) < 0; };
         switch (m_sortColumn) {
         case sizeColumn:
-            return x.bytes < y.bytes;
+            return x.bytes != y.bytes ? x.bytes < y.bytes : byName();
         case ageColumn:
-            return x.newest > y.newest;
+            return x.newest != y.newest ? x.newest > y.newest : byName();
         case noteColumn:
-            return x.failed > y.failed;
+            return x.failed != y.failed ? x.failed > y.failed : byName();
         default:
-            return x.display.compare(y.display, Qt::CaseInsensitive) < 0;
+            return byName();
         }
     };
     m_order.resize(m_groups.size());

@@ -182,7 +182,9 @@ CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history,
     m_lastScanBox = new QWidget(header);
     auto *lastScanLayout = new QVBoxLayout(m_lastScanBox);
     lastScanLayout->setContentsMargins(0, 0, 0, 0);
-    lastScanLayout->addWidget(caption(text("cleaner.lastScan"), m_lastScanBox));
+    QLabel *lastScanCaption = caption(text("cleaner.lastScan"), m_lastScanBox);
+    lastScanCaption->setWordWrap(false);
+    lastScanLayout->addWidget(lastScanCaption);
     m_lastScan = new QLabel(m_lastScanBox);
     m_lastScan->setObjectName(QStringLiteral("cleanerLastScan"));
     lastScanLayout->addWidget(m_lastScan);
@@ -194,8 +196,11 @@ CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history,
     m_scanButton = new QPushButton(text("cleaner.scan"), header);
     m_scanButton->setObjectName(QStringLiteral("cleanerScanButton"));
     QPalette accent = m_scanButton->palette();
-    accent.setColor(QPalette::Button, NorvTheme::sidebarSelection());
-    accent.setColor(QPalette::ButtonText, Qt::white);
+    // Disabled, the button looks like any disabled button.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        accent.setColor(group, QPalette::Button, NorvTheme::sidebarSelection());
+        accent.setColor(group, QPalette::ButtonText, Qt::white);
+    }
     m_scanButton->setPalette(accent);
     connect(m_scanButton, &QPushButton::clicked, this, [this] {
         QList<CleanerCategory> categories = cleaner::standardScanCategories();
@@ -502,14 +507,17 @@ void CleanerView::updateCards()
     }
 }
 
+QString CleanerView::formatDate(const QDateTime &date) const
+{
+    const QDateTime local = date.toLocalTime();
+    return m_locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
+           m_locale.toString(local.time(), QLocale::ShortFormat);
+}
+
 QString CleanerView::lastScanDate() const
 {
     const CleanerHistoryRecord &record = m_history.record();
-    if (!record.lastScanDate)
-        return {};
-    const QDateTime local = record.lastScanDate->toLocalTime();
-    return m_locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
-           m_locale.toString(local.time(), QLocale::ShortFormat);
+    return record.lastScanDate ? formatDate(*record.lastScanDate) : QString();
 }
 
 void CleanerView::updateSummary()
@@ -546,10 +554,9 @@ void CleanerView::updateSummary()
                             formatBytes(record.totalFreedBytes));
     m_historyLast->setVisible(record.lastCleanDate.has_value());
     if (record.lastCleanDate) {
-        m_historyLast->setText(
-            text("cleaner.history.last") + QStringLiteral(": ") +
-            m_locale.toString(record.lastCleanDate->toLocalTime(), QLocale::ShortFormat) +
-            QStringLiteral(" · ") + formatBytes(record.lastFreedBytes));
+        m_historyLast->setText(text("cleaner.history.last") + QStringLiteral(": ") +
+                               formatDate(*record.lastCleanDate) + QStringLiteral(" · ") +
+                               formatBytes(record.lastFreedBytes));
     }
 }
 

@@ -73,6 +73,7 @@ private:
     void updateStatus();
     QString formatBytes(qint64 bytes) const;
     QString text(const char *key) const;
+    QString formatDate(const QDateTime &date) const;
     QString lastScanDate() const;
 
     CleanerEngine &m_engine;
