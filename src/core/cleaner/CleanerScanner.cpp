@@ -37,7 +37,7 @@ struct WalkContext
     const FileIdentitySet &openFiles;
     const std::atomic_bool *cancelled;
     uint owner;
-    qint64 cutoffSeconds; // files modified after this are too young; INT64_MAX for no limit
+    qint64 cutoffSeconds;   // files modified after this are too young; INT64_MAX for no limit
     qint64 untouchedCutoff; // files modified or changed after this are too young
     quint64 rootDevice;
     const QSet<QByteArray> &exclusions;
@@ -199,13 +199,12 @@ QList<CleanerScanPlan> CleanerScanner::plans(CleanerCategory category,
     case CleanerCategory::userCaches:
         return one({m_locations.cacheHome, 8, true, 0, Filter::none});
     case CleanerCategory::appTempFiles:
-        return one(
-            {m_locations.sharedTempDirectory, 10, false, 0, Filter::none, m_tempMinimumAge});
+        return one({m_locations.sharedTempDirectory, 10, false, 0, Filter::none, m_tempMinimumAge});
     case CleanerCategory::diagnosticLogs:
         return one({m_locations.stateHome, 6, false, 14, Filter::logFiles});
     case CleanerCategory::installerLeftovers:
-        return one({m_locations.tempDirectory, 4, false, 0, Filter::installerPackages,
-                    m_tempMinimumAge});
+        return one(
+            {m_locations.tempDirectory, 4, false, 0, Filter::installerPackages, m_tempMinimumAge});
     case CleanerCategory::devCaches: {
         QList<CleanerScanPlan> result;
         for (const QString &root : m_locations.devCacheRoots) {
@@ -330,10 +329,10 @@ void CleanerScanner::enumerate(const CleanerScanPlan &plan, CleanerCategory cate
         ::close(rootFd);
         return; // the whole root is a more specific category's
     }
-    WalkContext context{plan,      category, roots,           m_validator,
-                        openFiles, cancelled, m_owner,        cutoff,
-                        untouchedCutoff, quint64(rootStatus.st_dev), m_exclusions, claimRoots,
-                        out};
+    WalkContext context{
+        plan,         category,   roots,  m_validator,     openFiles,
+        cancelled,    m_owner,    cutoff, untouchedCutoff, quint64(rootStatus.st_dev),
+        m_exclusions, claimRoots, out};
     walkDirectory(context, rootFd, path, 1, false, claims);
 }
 
