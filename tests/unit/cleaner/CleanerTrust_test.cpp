@@ -115,7 +115,8 @@ TEST(CleanerOwnership, EachFileHasOneCategoryAndOnlySelectedCategoriesLoseFiles)
         std::optional<C> owner;
         double ageDays;
     };
-    // The state folder is also added as a custom folder: its logs stay the logs' own.
+    // The state folder is also added as a custom folder (the same root: its logs stay the logs'
+    // own), and so is a folder inside the temp folder.
     const QList<Row> rows{
         {"home/user/.cache/pip/http/a/b/c.bin", C::devCaches, 1},
         {"home/user/.cache/go-build/00/obj", C::devCaches, 1},
@@ -129,6 +130,9 @@ TEST(CleanerOwnership, EachFileHasOneCategoryAndOnlySelectedCategoriesLoseFiles)
         // A young log is the logs' own, too young to be offered: the custom folder leaves it.
         {"home/user/.local/state/app/new.log", std::nullopt, 1},
         {"var-tmp/app/cache.db", C::appTempFiles, 1},
+        // A folder added inside the temp folder is deeper, so more specific: all of it is its.
+        {"tmp/build/out.o", C::customLocations, 1},
+        {"tmp/build/release.deb", C::customLocations, 1},
     };
     const QList<QSet<C>> selections{
         {C::userCaches, C::userTempFiles},
@@ -139,6 +143,7 @@ TEST(CleanerOwnership, EachFileHasOneCategoryAndOnlySelectedCategoriesLoseFiles)
         FixtureHome fixture;
         Cleaner cleaner(fixture, fixture.locations());
         cleaner.engine->addCustomRoot(fixture.state());
+        cleaner.engine->addCustomRoot(fixture.tmp() + QStringLiteral("/build"));
         qint64 size = 100;
         QHash<QString, qint64> sizes;
         for (const Row &row : rows) {
