@@ -129,7 +129,7 @@ TEST(CleanerOwnership, EachFileHasOneCategoryAndOnlySelectedCategoriesLoseFiles)
         {"home/user/.local/state/app/data.json", C::customLocations, 20},
         // A young log is the logs' own, too young to be offered: the custom folder leaves it.
         {"home/user/.local/state/app/new.log", std::nullopt, 1},
-        {"var-tmp/app/cache.db", C::appTempFiles, 1},
+        {"var-tmp/app/cache.bin", C::appTempFiles, 1},
         // A folder added inside the temp folder is deeper, so more specific: all of it is its.
         {"tmp/build/out.o", C::customLocations, 1},
         {"tmp/build/release.deb", C::customLocations, 1},
