@@ -74,9 +74,15 @@ CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &hi
     m_pool.setObjectName(QStringLiteral("norv.cleaner"));
     if (const auto stored = m_defaults.stringArrayForKey(QString::fromLatin1(customRootsKey))) {
         for (const QString &path : *stored) {
+            // Folders saved before they were stored as real paths are resolved here (the
+            // locations above did the same disk work), so one reached through a link finds
+            // its files.
             const QString clean = SafetyValidator::standardized(path);
-            if (clean.startsWith(QLatin1Char('/')) && !m_customRoots.contains(clean))
-                m_customRoots.append(clean);
+            if (!clean.startsWith(QLatin1Char('/')))
+                continue;
+            const QString real = CleanerLocations::realPath(clean);
+            if (!m_customRoots.contains(real))
+                m_customRoots.append(real);
         }
     }
     if (const auto stored = m_defaults.stringArrayForKey(QString::fromLatin1(exclusionsKey))) {
