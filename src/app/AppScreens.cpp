@@ -149,13 +149,7 @@ ScreenFactory appScreenFactory()
                     IslandCalendarReader::shared().requestAccessAndReload(paths);
             };
             services.calendars.remove = [](const QString &path) {
-                // The reader has no removal of its own yet: rewrite its sources and reload.
-                IslandCalendarReader &reader = IslandCalendarReader::shared();
-                QStringList sources = reader.userSources();
-                sources.removeAll(path);
-                PreferencesStore::standard().setStringList(
-                    QStringLiteral("island.calendar.sources"), sources);
-                reader.reloadEvents();
+                IslandCalendarReader::shared().removeSourceAndReload(path);
             };
             services.calendars.watch = [](QObject *receiver, std::function<void()> changed) {
                 QObject::connect(&IslandCalendarReader::shared(), &IslandCalendarReader::reloaded,

@@ -42,6 +42,42 @@ print(row[0].decode() if row and isinstance(row[0], bytes) else (row[0] if row e
 PY
 )
 case "$history" in *freed*|*Freed*|*bytes*) ;; *) fail "the clean is not in the history: $history" ;; esac
+
+# A second delete finds nothing to do, says so, and succeeds.
+"$norv_bin" clean --delete --yes userCaches >"$work/again.out" 2>&1 || fail "a delete with nothing to do failed: $(cat "$work/again.out")"
+grep -qx "Nothing to clean." "$work/again.out" || fail "the second delete did not say there is nothing to clean: $(cat "$work/again.out")"
+usage_status=0; "$norv_bin" clean --delete --bogus >/dev/null 2>&1 || usage_status=$?
+[ "$usage_status" -eq 2 ] || fail "a usage error exits with $usage_status, not 2"
+"$norv_bin" clean --help | grep -q "^Exit status:" || fail "--help does not document the exit status"
+
+# Names are bytes: a name that is not UTF-8 keeps its exact bytes in the JSON preview, and
+# --exclude leaves a folder out of this run only.
+mkdir -p "$HOME/.cache/bytes" "$HOME/.cache/keep"
+printf 'x' >"$HOME/.cache/bytes/"$'caf\xe9-\xff.bin'
+printf 'y' >"$HOME/.cache/keep/kept.bin"
+"$norv_bin" clean --preview --json --exclude "$HOME/.cache/keep" userCaches >"$work/bytes.json" || fail "--preview --exclude failed"
+/usr/bin/python3 - "$work/bytes.json" "$HOME/.cache" <<'PY' || fail "the JSON preview does not give exact paths: $(cat "$work/bytes.json")"
+import base64, json, os, sys
+entries = json.load(open(sys.argv[1]))
+paths = [base64.b64decode(e["pathBase64"]) if "pathBase64" in e else e["path"].encode() for e in entries]
+expected = os.path.join(sys.argv[2].encode(), b"bytes", b"caf\xe9-\xff.bin")
+assert paths == [expected], paths
+assert all("pathBase64" not in e or "\ufffd" in e["path"] for e in entries)
+PY
+"$norv_bin" clean --delete --yes --exclude "$HOME/.cache/keep" userCaches >"$work/exclude.out" 2>&1 || fail "--delete --exclude failed: $(cat "$work/exclude.out")"
+[ -e "$HOME/.cache/keep/kept.bin" ] || fail "--exclude did not keep the folder"
+[ -e "$HOME/.cache/bytes/"$'caf\xe9-\xff.bin' ] && fail "the file with a non-UTF-8 name was not deleted"
+rm -rf "$HOME/.cache/keep" "$HOME/.cache/bytes"
+
+# TMPDIR set to the home (a shell profile mistake) is skipped with a notice, and nothing in the
+# home is offered.
+printf 'my notes' >"$HOME/notes.txt"
+TMPDIR="$HOME" "$norv_bin" clean --preview --json userTempFiles >"$work/home-tmp.json" 2>"$work/home-tmp.err" || fail "--preview with TMPDIR=HOME failed"
+grep -q "skipped TMPDIR=$HOME: it is your home folder" "$work/home-tmp.err" || fail "no notice for TMPDIR=HOME: $(cat "$work/home-tmp.err")"
+grep -q "notes.txt" "$work/home-tmp.json" && fail "a file of the home was offered as a temp file"
+TMPDIR="$HOME" "$norv_bin" clean --delete --yes userTempFiles installerLeftovers >/dev/null 2>&1 || fail "a temp clean with TMPDIR=HOME failed"
+[ "$(cat "$HOME/notes.txt")" = "my notes" ] || fail "a temp clean with TMPDIR=HOME deleted a personal file"
+
 history_field() { # history_field NAME: one field of the stored cleaner history
   /usr/bin/python3 - "$NORV_CONFIG_HOME/norv/preferences.sqlite3" "$1" <<'PY'
 import json, sqlite3, sys

@@ -74,9 +74,15 @@ CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &hi
     m_pool.setObjectName(QStringLiteral("norv.cleaner"));
     if (const auto stored = m_defaults.stringArrayForKey(QString::fromLatin1(customRootsKey))) {
         for (const QString &path : *stored) {
+            // Folders saved before they were stored as real paths are resolved here (the
+            // locations above did the same disk work), so one reached through a link finds
+            // its files.
             const QString clean = SafetyValidator::standardized(path);
-            if (clean.startsWith(QLatin1Char('/')) && !m_customRoots.contains(clean))
-                m_customRoots.append(clean);
+            if (!clean.startsWith(QLatin1Char('/')))
+                continue;
+            const QString real = CleanerLocations::realPath(clean);
+            if (!m_customRoots.contains(real))
+                m_customRoots.append(real);
         }
     }
     if (const auto stored = m_defaults.stringArrayForKey(QString::fromLatin1(exclusionsKey))) {
@@ -182,11 +188,10 @@ CleanerEngine::ScanRequest CleanerEngine::scan(const QSet<CleanerCategory> &cate
     }
     if (categories.contains(CleanerCategory::customLocations) && !usableCustomRoots().isEmpty())
         run->order.append(CleanerCategory::customLocations);
-    const qint64 tempHours =
-        m_defaults.intValue(QString::fromLatin1(tempMinAgeHoursKey))
-            .value_or(defaultTempMinAgeHours);
+    const qint64 tempHours = m_defaults.intValue(QString::fromLatin1(tempMinAgeHoursKey))
+                                 .value_or(defaultTempMinAgeHours);
     m_scanner.setTempMinimumAge(std::clamp<qint64>(tempHours, 0, 24 * 365) * 3600);
-    m_scanner.setExclusions(m_exclusions);
+    m_scanner.setExclusions(m_exclusions + m_sessionExclusions);
     setActiveScan(run);
     setPhase(CleanerPhase::scanning(0));
     setScanningCategory(std::nullopt);
@@ -359,8 +364,8 @@ void CleanerEngine::cleanSelected()
     const std::shared_ptr<const OpenFilesSource> openFiles = m_openFiles;
     const uint owner = m_owner;
     const QString lockPath = m_lockPath;
-    m_pool.start([this, jobs = std::move(jobs), count, roots, validator, openFiles, owner,
-                  lockPath, shuttingDown = m_shuttingDown, cancelled = m_cleanCancelled] {
+    m_pool.start([this, jobs = std::move(jobs), count, roots, validator, openFiles, owner, lockPath,
+                  shuttingDown = m_shuttingDown, cancelled = m_cleanCancelled] {
         auto stop = [&] { return shuttingDown->load() || cancelled->load(); };
         // Held for the whole clean: a scan in any process on the same history sees it.
         const CleanLock lock = CleanLock::hold(lockPath);
@@ -384,9 +389,12 @@ void CleanerEngine::cleanSelected()
             const double progress = double(done) / double(count);
             QMetaObject::invokeMethod(
                 this,
-                [this, progress, done, count] {
-                    if (m_cleaning)
-                        setPhase(CleanerPhase::cleaning(progress, done, count));
+                [this, progress, done, count, freedSoFar = freed] {
+                    if (!m_cleaning)
+                        return;
+                    CleanerPhase phase = CleanerPhase::cleaning(progress, done, count);
+                    phase.freedBytes = freedSoFar;
+                    setPhase(phase);
                 },
                 Qt::QueuedConnection);
         };

@@ -128,6 +128,9 @@ public:
     void addExclusion(const QString &path);
     /** Removes the exclusion at `index` (the next scan lists its files again). */
     void removeExclusion(qsizetype index);
+    /** Files and folders the next scans of this engine leave out as well, without saving them
+     *  (the terminal command's --exclude). */
+    void setSessionExclusions(const QStringList &paths) { m_sessionExclusions = paths; }
     /** Blocks until the workers are idle; their hand-offs are then queued on this thread. For
      *  tests and the terminal command, never the UI. */
     void waitForBackgroundWork() { m_pool.waitForDone(); }
@@ -171,6 +174,7 @@ private:
     std::optional<CleanerCategory> m_scanningCategory;
     QStringList m_customRoots;
     QStringList m_exclusions;
+    QStringList m_sessionExclusions;
     QList<CleanerSkippedRoot> m_skippedRoots;
     QString m_home;
     QString m_lockPath;

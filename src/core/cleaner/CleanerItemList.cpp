@@ -156,8 +156,7 @@ void CleanerItemList::append(QByteArrayView folder, QByteArrayView name, Cleaner
         data.records.push_back(std::unique_ptr<Record[]>(new Record[kRecordsPerChunk]));
     data.records.back()[size_t(data.count % kRecordsPerChunk)] =
         Record{inode, sharedData ? -std::max<qint64>(sizeBytes, 1) : sizeBytes, modifiedSeconds,
-               quint32(data.folders.size() - 1),
-               quint32(data.nameEnd - entry->nameBase)};
+               quint32(data.folders.size() - 1), quint32(data.nameEnd - entry->nameBase)};
     data.nameEnd += needed;
     ++data.count;
     entry->end = data.count;
@@ -252,8 +251,9 @@ bool CleanerItemList::operator==(const CleanerItemList &other) const
         const Record &b = other.m_data->record(i);
         const FolderEntry &folderA = m_data->folders[a.folder];
         const FolderEntry &folderB = other.m_data->folders[b.folder];
-        if (a.inode != b.inode || a.sizeBytes != b.sizeBytes || a.modified != b.modified || folderA.device != folderB.device ||
-            folderA.category != folderB.category || folderA.path != folderB.path ||
+        if (a.inode != b.inode || a.sizeBytes != b.sizeBytes || a.modified != b.modified ||
+            folderA.device != folderB.device || folderA.category != folderB.category ||
+            folderA.path != folderB.path ||
             std::strcmp(m_data->name(a), other.m_data->name(b)) != 0)
             return false;
     }

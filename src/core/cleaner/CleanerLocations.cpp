@@ -158,13 +158,12 @@ CleanerLocations CleanerLocations::forHome(const QString &homePath,
             problem = CleanerRootProblem::symbolicLink;
         if (problem == CleanerRootProblem::none)
             return real;
-        locations.skippedRoots.append({fromEnvironment ? variable : QString(), named, real,
-                                       problem, categories});
+        locations.skippedRoots.append(
+            {fromEnvironment ? variable : QString(), named, real, problem, categories});
         return QString();
     };
-    locations.tempDirectory =
-        trusted(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"),
-                {Category::userTempFiles, Category::installerLeftovers});
+    locations.tempDirectory = trusted(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"),
+                                      {Category::userTempFiles, Category::installerLeftovers});
     locations.cacheHome = trusted(QStringLiteral("XDG_CACHE_HOME"),
                                   home + QStringLiteral("/.cache"), {Category::userCaches});
     locations.stateHome =

@@ -17,7 +17,7 @@ struct CleanerPhase
     double progress = 0;
     /** The results under review, in preview. */
     QList<CleanerCategoryResult> results;
-    /** Bytes freed, when completed. */
+    /** Bytes freed, when completed; so far, while cleaning. */
     qint64 freedBytes = 0;
     /** The failure text, when failed (no engine operation enters it). */
     QString message;
@@ -41,8 +41,8 @@ struct CleanerPhase
     static CleanerPhase completed(qint64 freedBytes, qsizetype deleted = 0, qsizetype failed = 0,
                                   bool cancelled = false)
     {
-        return {Kind::completed, 0, {}, freedBytes, {}, deleted, deleted + failed, failed,
-                cancelled};
+        return {Kind::completed,  0,      {},       freedBytes, {}, deleted,
+                deleted + failed, failed, cancelled};
     }
     static CleanerPhase failed(QString message)
     {

@@ -37,7 +37,7 @@ struct WalkContext
     const FileIdentitySet &openFiles;
     const std::atomic_bool *cancelled;
     uint owner;
-    qint64 cutoffSeconds; // files modified after this are too young; INT64_MAX for no limit
+    qint64 cutoffSeconds;   // files modified after this are too young; INT64_MAX for no limit
     qint64 untouchedCutoff; // files modified or changed after this are too young
     quint64 rootDevice;
     const QSet<QByteArray> &exclusions;
@@ -199,13 +199,12 @@ QList<CleanerScanPlan> CleanerScanner::plans(CleanerCategory category,
     case CleanerCategory::userCaches:
         return one({m_locations.cacheHome, 8, true, 0, Filter::none});
     case CleanerCategory::appTempFiles:
-        return one(
-            {m_locations.sharedTempDirectory, 10, false, 0, Filter::none, m_tempMinimumAge});
+        return one({m_locations.sharedTempDirectory, 10, false, 0, Filter::none, m_tempMinimumAge});
     case CleanerCategory::diagnosticLogs:
         return one({m_locations.stateHome, 6, false, 14, Filter::logFiles});
     case CleanerCategory::installerLeftovers:
-        return one({m_locations.tempDirectory, 4, false, 0, Filter::installerPackages,
-                    m_tempMinimumAge});
+        return one(
+            {m_locations.tempDirectory, 4, false, 0, Filter::installerPackages, m_tempMinimumAge});
     case CleanerCategory::devCaches: {
         QList<CleanerScanPlan> result;
         for (const QString &root : m_locations.devCacheRoots) {
@@ -268,7 +267,7 @@ CleanerItemList CleanerScanner::scanCategory(CleanerCategory category, const QSt
     for (const CleanerScanPlan &plan : plans(category, customRoots)) {
         if (cancelled != nullptr && cancelled->load())
             break;
-        enumerate(plan, category, roots, now, openFiles, cancelled, items);
+        enumerate(plan, category, roots, now, openFiles, cancelled, items, customRoots);
     }
     return items;
 }
@@ -276,7 +275,7 @@ CleanerItemList CleanerScanner::scanCategory(CleanerCategory category, const QSt
 void CleanerScanner::enumerate(const CleanerScanPlan &plan, CleanerCategory category,
                                const QStringList &roots, const QDateTime &now,
                                const FileIdentitySet &openFiles, const std::atomic_bool *cancelled,
-                               CleanerItemList &out) const
+                               CleanerItemList &out, const QStringList &customRoots) const
 {
     const QString root = SafetyValidator::standardized(plan.root);
     if (root.isEmpty() || !root.startsWith(QLatin1Char('/')))
@@ -303,24 +302,23 @@ void CleanerScanner::enumerate(const CleanerScanPlan &plan, CleanerCategory cate
                                        ? now.toSecsSinceEpoch() - plan.minUntouchedSeconds
                                        : std::numeric_limits<qint64>::max();
 
-    // What the more specific categories hold: below this root (entered as the walk meets
-    // them), and around it (in force from the start).
+    // What other categories hold: a root deeper than this one owns what lies below it (entered
+    // as the walk meets it); a root equal to this one owns what its filter takes when its
+    // category comes first in the ownership order (in force from the start).
     QHash<QByteArray, CleanerScanPlan::NameFilter> claimRoots;
     QList<Claim> claims;
     const QList<CleanerCategory> order = ownershipOrder();
     for (CleanerCategory other : order) {
         if (other == category)
-            break;
-        for (const CleanerScanPlan &otherPlan : plans(other, {})) {
+            continue;
+        const bool comesFirst = order.indexOf(other) < order.indexOf(category);
+        for (const CleanerScanPlan &otherPlan : plans(other, customRoots)) {
             const QString otherRoot = SafetyValidator::standardized(otherPlan.root);
             if (otherRoot.isEmpty())
                 continue;
-            if (isAtOrBelow(root, otherRoot)) {
-                const QString between = root.mid(otherRoot.size());
-                bool logFolder = false;
-                for (const QString &part : between.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-                    logFolder = logFolder || isLogFolderName(QFile::encodeName(part));
-                claims.append({otherPlan.nameFilter, logFolder});
+            if (otherRoot == root) {
+                if (comesFirst)
+                    claims.append({otherPlan.nameFilter, false});
             } else if (isAtOrBelow(otherRoot, root)) {
                 claimRoots.insert(QFile::encodeName(otherRoot), otherPlan.nameFilter);
             }
@@ -330,10 +328,10 @@ void CleanerScanner::enumerate(const CleanerScanPlan &plan, CleanerCategory cate
         ::close(rootFd);
         return; // the whole root is a more specific category's
     }
-    WalkContext context{plan,      category, roots,           m_validator,
-                        openFiles, cancelled, m_owner,        cutoff,
-                        untouchedCutoff, quint64(rootStatus.st_dev), m_exclusions, claimRoots,
-                        out};
+    WalkContext context{
+        plan,         category,   roots,  m_validator,     openFiles,
+        cancelled,    m_owner,    cutoff, untouchedCutoff, quint64(rootStatus.st_dev),
+        m_exclusions, claimRoots, out};
     walkDirectory(context, rootFd, path, 1, false, claims);
 }
 
@@ -358,21 +356,27 @@ QList<CleanerCategory> CleanerScanner::ownershipOrder()
 std::optional<CleanerCategory> CleanerScanner::ownerOf(const QString &folder, QByteArrayView name,
                                                        const QStringList &customRoots) const
 {
+    // The deepest root that holds the file and whose filter takes it; on equal roots the
+    // ownership order decides.
     const QString direct = SafetyValidator::standardized(folder);
+    std::optional<CleanerCategory> owner;
+    qsizetype ownerDepth = -1;
     for (CleanerCategory category : ownershipOrder()) {
         for (const CleanerScanPlan &plan : plans(category, customRoots)) {
             const QString root = SafetyValidator::standardized(plan.root);
-            if (root.isEmpty() || !isAtOrBelow(direct, root))
+            if (root.isEmpty() || !isAtOrBelow(direct, root) || root.size() <= ownerDepth)
                 continue;
             bool logFolder = false;
             for (const QString &part :
                  direct.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
                 logFolder = logFolder || isLogFolderName(QFile::encodeName(part));
-            if (passesNameFilter(plan.nameFilter, name, logFolder))
-                return category;
+            if (passesNameFilter(plan.nameFilter, name, logFolder)) {
+                owner = category;
+                ownerDepth = root.size();
+            }
         }
     }
-    return std::nullopt;
+    return owner;
 }
 
 } // namespace norv

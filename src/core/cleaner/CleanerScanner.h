@@ -52,10 +52,11 @@ struct CleanerScanPlan
  * allows (each folder judged once, each file then by its name).
  *
  * Every file belongs to one category only: where the roots of two categories overlap, the more
- * specific one owns the file (installer leftovers over temp files, developer caches over the
- * cache home, logs over the state folder, any standard category over a custom folder), and the
- * other category's walk leaves it out whatever categories are scanned. Pure work on its
- * arguments: any thread.
+ * specific one owns the file, and the other category's walk leaves it out whatever categories
+ * are scanned. The deeper root is the more specific (developer caches inside the cache home, a
+ * custom folder inside the temp folder); on the same root the ownership order decides
+ * (installer leftovers over temp files, logs over a custom folder that is the state folder).
+ * Pure work on its arguments: any thread.
  */
 class CleanerScanner
 {
@@ -75,10 +76,12 @@ public:
                                  const FileIdentitySet &openFiles,
                                  const std::atomic_bool *cancelled = nullptr) const;
 
-    /** One root. Appends to `out`. */
+    /** One root. Appends to `out`. `customRoots` are the user's folders, which own what lies
+     *  below them when they are deeper than this root. */
     void enumerate(const CleanerScanPlan &plan, CleanerCategory category, const QStringList &roots,
                    const QDateTime &now, const FileIdentitySet &openFiles,
-                   const std::atomic_bool *cancelled, CleanerItemList &out) const;
+                   const std::atomic_bool *cancelled, CleanerItemList &out,
+                   const QStringList &customRoots = {}) const;
 
     /** Whether a file name passes a plan's name filter; `insideLogFolder` for logFiles. */
     static bool passesNameFilter(CleanerScanPlan::NameFilter filter, QByteArrayView name,
@@ -92,13 +95,13 @@ public:
     /** The least time files in the temp folders stay untouched before they are offered. */
     void setTempMinimumAge(qint64 seconds) { m_tempMinimumAge = std::max<qint64>(seconds, 0); }
 
-    /** The category that owns a file `name` of `folder` (a real path): the most specific one
-     *  whose roots hold it, ignoring depth and age; nothing when no category's roots do. */
+    /** The category that owns a file `name` of `folder` (a real path): the one with the deepest
+     *  root that holds it and whose name filter takes it (ties: ownershipOrder()), ignoring
+     *  depth limits and age; nothing when no category's roots do. */
     std::optional<CleanerCategory> ownerOf(const QString &folder, QByteArrayView name,
                                            const QStringList &customRoots) const;
 
-    /** Categories from the most specific to the least: the first whose roots hold a file owns
-     *  it. */
+    /** Categories from the most specific to the least, for roots that are the same folder. */
     static QList<CleanerCategory> ownershipOrder();
 
 private:

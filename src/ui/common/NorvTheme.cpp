@@ -14,6 +14,26 @@ QColor sidebarSelection()
     return QColor(0x5b, 0x7c, 0xfa);
 }
 
+QColor accent()
+{
+    return QColor::fromRgbF(0.55f, 0.45f, 1.0f);
+}
+
+QColor success()
+{
+    return QColor(0x34, 0xc7, 0x59);
+}
+
+QColor warning()
+{
+    return QColor(0xff, 0x95, 0x00);
+}
+
+QColor danger()
+{
+    return QColor(0xd9, 0x3b, 0x3b);
+}
+
 QColor secondaryText(const QPalette &palette)
 {
     QColor text = palette.color(QPalette::WindowText);

@@ -17,6 +17,16 @@ namespace NorvTheme {
 
 /** Fill of the selected sidebar row (drawn at 35 % opacity). */
 QColor sidebarSelection();
+
+// The status and highlight colours every screen shares, the same in both themes.
+/** Charts, bars and the island settings' highlights. */
+QColor accent();
+/** Something went well: a finished clean, a running service. */
+QColor success();
+/** Needs attention: a feature unavailable here, a pending change. */
+QColor warning();
+/** Something failed or is holding the user's devices. */
+QColor danger();
 /** Secondary text: captions, inactive sidebar rows, footers. */
 QColor secondaryText(const QPalette &palette);
 /** Card background that stands out slightly from the window. */

@@ -321,7 +321,7 @@ void DeviceControlView::refresh()
                    : text(keyboard ? "device.keyboard.lock" : "device.trackpad.lock"));
         QPalette palette = card.button->palette();
         palette.setColor(QPalette::Button,
-                         locked ? QColor(0xD9, 0x3B, 0x3B) : palette.color(QPalette::Highlight));
+                         locked ? NorvTheme::danger() : palette.color(QPalette::Highlight));
         palette.setColor(QPalette::ButtonText, QColor(Qt::white));
         card.button->setPalette(palette);
     }

@@ -31,9 +31,6 @@ namespace norv {
 
 namespace {
 
-const QColor kSuccessGreen = QColor::fromRgbF(0.20f, 0.78f, 0.35f);
-const QColor kAccentPurple = QColor::fromRgbF(0.55f, 0.45f, 1.0f);
-const QColor kWarningOrange = QColor::fromRgbF(1.0f, 0.58f, 0.0f);
 // The preview canvas is never lower than this (the island's idle size plus margins is less).
 constexpr int kPreviewMinimumHeight = 260;
 constexpr double kUnsupportedOpacity = 0.45;
@@ -64,7 +61,7 @@ void colorText(QLabel *label, const QColor &color)
 
 QString chipStyle(bool selected)
 {
-    QColor fill = kAccentPurple;
+    QColor fill = NorvTheme::accent();
     fill.setAlphaF(selected ? 0.18f : 0.05f);
     return QStringLiteral("QPushButton { background-color: rgba(%1, %2, %3, %4); border: none;"
                           " border-radius: 10px; padding: 4px 10px; }")
@@ -228,7 +225,7 @@ QWidget *DynamicIslandSettingsView::buildApplyMode(QWidget *page)
     m_pendingLine =
         ScreenParts::caption(tr(QStringLiteral("island.pendingChanges")), card, 0.85, false);
     m_pendingLine->setObjectName(QStringLiteral("islandPendingChanges"));
-    colorText(m_pendingLine, kAccentPurple);
+    colorText(m_pendingLine, NorvTheme::accent());
     layout->addWidget(m_pendingLine);
     return card;
 }
@@ -330,7 +327,7 @@ QWidget *DynamicIslandSettingsView::buildEventSources(QWidget *page)
         auto *unavailable =
             ScreenParts::caption(tr(QStringLiteral("island.event.unavailable")), row, 0.8, false);
         unavailable->setObjectName(QStringLiteral("islandSourceUnavailable.") + raw);
-        colorText(unavailable, kWarningOrange);
+        colorText(unavailable, NorvTheme::warning());
         texts->addWidget(unavailable);
         line->addLayout(texts, 1);
         auto *toggle = new QCheckBox(row);
@@ -849,7 +846,7 @@ void DynamicIslandSettingsView::setRunning(bool running)
     m_statusPill->setText(
         tr(running ? QStringLiteral("status.active") : QStringLiteral("status.inactive")));
     if (running)
-        colorText(m_statusPill, kSuccessGreen);
+        colorText(m_statusPill, NorvTheme::success());
     else
         colorText(m_statusPill, NorvTheme::secondaryText(palette()));
 }

@@ -113,8 +113,8 @@ QWidget *OverviewView::buildMetrics(QWidget *page)
     m_cpuSparkline = new Sparkline;
     m_memoryBar = new UsageBar;
     m_diskBar = new UsageBar;
-    m_memoryBar->setColor(Sparkline::accentPurple());
-    m_diskBar->setColor(Sparkline::accentPurple());
+    m_memoryBar->setColor(NorvTheme::accent());
+    m_diskBar->setColor(NorvTheme::accent());
     const auto add = [&](Metric metric, const char *heading, QWidget *chart, int row, int col) {
         auto *card =
             new OverviewMetricCard(L10n::tr(QString::fromLatin1(heading), m_locale), chart, grid);
@@ -144,7 +144,7 @@ QWidget *OverviewView::buildReclaim(QWidget *page)
         new QPushButton(L10n::tr(QStringLiteral("overview.openMonitor"), m_locale), card);
     m_openMonitor->setObjectName(QStringLiteral("overviewOpenMonitor"));
     // The prominent action of the card: filled with the accent colour.
-    const QColor accent = Sparkline::accentPurple();
+    const QColor accent = NorvTheme::accent();
     m_openMonitor->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; color: white; border: none;"
                        " border-radius: 6px; padding: 6px 14px; }"

@@ -1,15 +1,12 @@
 #include "ui/overview/Sparkline.h"
 
+#include "ui/common/NorvTheme.h"
+
 #include "ui/monitor/sidebar/MonitorSparkline.h"
 
 #include <QPainter>
 
 namespace norv {
-
-QColor Sparkline::accentPurple()
-{
-    return QColor::fromRgbF(0.55f, 0.45f, 1.0f);
-}
 
 Sparkline::Sparkline(QWidget *parent)
     : QWidget(parent)
@@ -35,7 +32,7 @@ void Sparkline::paintEvent(QPaintEvent *)
         MonitorSparkline::linePoints(m_values, QSizeF(width(), height() - 2)).translated(0, 1);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(accentPurple(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(NorvTheme::accent(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPolyline(line);
 }
 

@@ -16,9 +16,6 @@ class Sparkline : public QWidget
     Q_OBJECT
 
 public:
-    /** sRGB 0.55, 0.45, 1.0. */
-    static QColor accentPurple();
-
     explicit Sparkline(QWidget *parent = nullptr);
 
     /** Repaints only when the values changed. */

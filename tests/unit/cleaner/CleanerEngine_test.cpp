@@ -48,6 +48,8 @@ protected:
     void SetUp() override
     {
         store = PreferencesStore::inMemory();
+        // Files made by the tests were changed just now: the temp folders offer them at once.
+        store->setInteger(QString::fromLatin1(CleanerEngine::tempMinAgeHoursKey), 0);
         history = std::make_unique<CleanerHistoryStore>(*store, clock);
         openFiles = std::make_shared<GatedOpenFiles>();
     }
@@ -128,11 +130,11 @@ TEST_F(CleanerEngineTest, ScanPublishesEachCategoryInOrderThenThePreview)
         EXPECT_EQ(results[i].category, cleaner::allCases()[i]);
         EXPECT_EQ(results[i].isSelected, i < 4);
     }
-    EXPECT_EQ(results[0].totalBytes(), 100); // the package is temp...
-    EXPECT_EQ(results[4].totalBytes(), 100); // ...and an installer leftover
+    EXPECT_EQ(results[0].totalBytes(), 0);   // the package is in the temp folder, but it is...
+    EXPECT_EQ(results[4].totalBytes(), 100); // ...an installer leftover, and counted once
     EXPECT_EQ(results[1].totalBytes(), 20);
     EXPECT_EQ(results[2].totalBytes(), 3);
-    EXPECT_EQ(history->record().lastScanFoundBytes, 223);
+    EXPECT_EQ(history->record().lastScanFoundBytes, 123);
 }
 
 TEST_F(CleanerEngineTest, CancelDuringTheThirdCategoryDropsItsResultAndKeepsTheHistory)
@@ -211,7 +213,7 @@ TEST_F(CleanerEngineTest, CleanFreesWhatItDeletesAndRecordsFailuresButNotFilesAl
                      [&] { kinds.append(engine->phase().kind); });
     cleanAndWait();
 
-    EXPECT_EQ(engine->phase(), CleanerPhase::completed(50));
+    EXPECT_EQ(engine->phase(), CleanerPhase::completed(50, 2, 1));
     EXPECT_EQ(kinds.first(), CleanerPhase::Kind::cleaning);
     EXPECT_FALSE(QFile::exists(first));
     EXPECT_FALSE(QFile::exists(package));
@@ -219,12 +221,20 @@ TEST_F(CleanerEngineTest, CleanFreesWhatItDeletesAndRecordsFailuresButNotFilesAl
     EXPECT_TRUE(QFile::exists(keep)) << "deselected category";
     EXPECT_EQ(history->record().lastFreedBytes, 50);
     EXPECT_EQ(history->record().totalFreedBytes, 50);
-    // A file already gone (removed by hand, or by the other category listing p.deb, as a
-    // concurrent clean would) is neither freed nor failed.
+    // A file already gone (removed by hand, or by a concurrent clean) is neither freed nor
+    // failed.
     EXPECT_EQ(history->record().failureMessages,
               QStringList{QStringLiteral("swapped: changed since the scan")});
-    // The results stay until the next scan.
-    EXPECT_EQ(engine->categoryResults().at(0).items.size(), 4);
+    // The results follow the disk: what left it leaves the lists, the failure stays with its
+    // reason, the deselected category is untouched.
+    const CleanerCategoryResult &temp = engine->categoryResults().at(0);
+    ASSERT_EQ(temp.items.size(), 1);
+    EXPECT_EQ(temp.items.at(0).path(), swapped);
+    EXPECT_EQ(temp.failures.value(0), QStringLiteral("changed since the scan"));
+    EXPECT_EQ(temp.totalBytes(), 30);
+    EXPECT_TRUE(engine->categoryResults().at(4).items.isEmpty());
+    EXPECT_EQ(engine->categoryResults().at(1).items.size(), 1);
+    EXPECT_EQ(engine->selectedCount(), 1);
 }
 
 TEST_F(CleanerEngineTest, CleanWithNothingSelectedChangesNothing)
@@ -257,23 +267,26 @@ TEST_F(CleanerEngineTest, OpenFilesAndFilesNoLongerAllowedAreNotDeleted)
     cleanAndWait();
     EXPECT_TRUE(QFile::exists(busy));
     EXPECT_TRUE(QFile::exists(built));
+    // A folder that is no longer a root stays, and says why.
     EXPECT_EQ(history->record().failureMessages,
-              QStringList{QStringLiteral("busy: in use by a running program")});
-    EXPECT_EQ(engine->phase(), CleanerPhase::completed(0));
+              (QStringList{QStringLiteral("busy: in use by a running program"),
+                           QStringLiteral("out.o: no longer safe to delete")}));
+    EXPECT_EQ(engine->phase(), CleanerPhase::completed(0, 0, 2));
 }
 
 TEST_F(CleanerEngineTest, CustomRootsAreStandardisedDeduplicatedAndPersisted)
 {
     makeEngine();
     QSignalSpy changed(engine.get(), &CleanerEngine::customRootsChanged);
-    engine->addCustomRoot(QStringLiteral("/srv/build"));
-    engine->addCustomRoot(QStringLiteral("/srv/build/."));
-    engine->addCustomRoot(QStringLiteral("/srv/build/"));
-    engine->addCustomRoot(QStringLiteral("/srv/x/../cache"));
+    const QString build = fixture.base + QStringLiteral("/build");
+    const QString cache = fixture.base + QStringLiteral("/cache");
+    engine->addCustomRoot(build);
+    engine->addCustomRoot(build + QStringLiteral("/."));
+    engine->addCustomRoot(build + QStringLiteral("/"));
+    engine->addCustomRoot(fixture.base + QStringLiteral("/x/../cache"));
     engine->addCustomRoot(QStringLiteral("relative/dir"));
     engine->addCustomRoot(QString());
-    EXPECT_EQ(engine->customRoots(),
-              (QStringList{QStringLiteral("/srv/build"), QStringLiteral("/srv/cache")}));
+    EXPECT_EQ(engine->customRoots(), (QStringList{build, cache}));
     engine->removeCustomRoot(-1);
     engine->removeCustomRoot(2);
     EXPECT_EQ(changed.count(), 2);
@@ -281,9 +294,8 @@ TEST_F(CleanerEngineTest, CustomRootsAreStandardisedDeduplicatedAndPersisted)
               engine->customRoots());
     engine->removeCustomRoot(0);
     makeEngine();
-    EXPECT_EQ(engine->customRoots(), QStringList{QStringLiteral("/srv/cache")});
-    EXPECT_EQ(engine->roots(),
-              fixture.locations().allowlist() + QStringList{QStringLiteral("/srv/cache")});
+    EXPECT_EQ(engine->customRoots(), QStringList{cache});
+    EXPECT_EQ(engine->roots(), fixture.locations().allowlist() + QStringList{cache});
 }
 
 TEST_F(CleanerEngineTest, LargeCleanPublishesCoalescedProgressEndingAtOne)
@@ -302,7 +314,7 @@ TEST_F(CleanerEngineTest, LargeCleanPublishesCoalescedProgressEndingAtOne)
     QElapsedTimer timer;
     timer.start();
     cleanAndWait();
-    EXPECT_EQ(engine->phase(), CleanerPhase::completed(count));
+    EXPECT_EQ(engine->phase(), CleanerPhase::completed(count, count));
     ASSERT_GE(progress.size(), 2);
     EXPECT_EQ(progress.last(), 1.0);
     EXPECT_LE(progress.size(), 2 + timer.elapsed() / 30) << "at most ~30 updates a second";

@@ -11,7 +11,8 @@ namespace {
 CleanerItem item(const QByteArray &path, qint64 size, quint64 device, quint64 inode,
                  CleanerCategory category = CleanerCategory::userTempFiles)
 {
-    return CleanerItem{CleanerItemList::idFor(device, inode), path, category, size, device, inode, 0, false};
+    return CleanerItem{
+        CleanerItemList::idFor(device, inode), path, category, size, device, inode, 0, false};
 }
 
 } // namespace

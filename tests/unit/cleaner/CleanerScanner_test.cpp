@@ -103,9 +103,9 @@ TEST_F(CleanerScannerTest, CachesSkipBrowserProfilesAndDevCachesFindTheirRoots)
     FixtureHome::file(fixture.home + QStringLiteral("/.npm/_cacache/content-v2/x"));
     FixtureHome::file(fixture.home + QStringLiteral("/.npm/other/x"));
     FixtureHome::file(fixture.home + QStringLiteral("/.gradle/caches/modules/y"));
+    // pip's cache lies inside the cache home, but it is the developer caches' own.
     EXPECT_EQ(listed(scanner(), CleanerCategory::userCaches, fixture.home),
-              (QStringList{QStringLiteral("/.cache/app/blob"),
-                           QStringLiteral("/.cache/pip/http/ab/cd")}));
+              QStringList{QStringLiteral("/.cache/app/blob")});
     EXPECT_EQ(listed(scanner(), CleanerCategory::devCaches, fixture.home),
               (QStringList{QStringLiteral("/.cache/pip/http/ab/cd"),
                            QStringLiteral("/.gradle/caches/modules/y"),
@@ -142,13 +142,15 @@ TEST_F(CleanerScannerTest, EachPlanStopsAtItsDepth)
 TEST_F(CleanerScannerTest, CustomRootsGoFourteenDeepWithoutAgeLimitAndSkipProtectedFolders)
 {
     const QString s = fixture.state();
+    FixtureHome::file(FixtureHome::depthPath(s, 7, QStringLiteral("young.bin")), 10, 1);
+    // A log in the state folder stays the logs' own, even when too young or too deep for them.
     FixtureHome::file(FixtureHome::depthPath(s, 7, QStringLiteral("young.log")), 10, 1);
     FixtureHome::file(FixtureHome::depthPath(s, 14, QStringLiteral("f14")), 10, 1);
     FixtureHome::file(FixtureHome::depthPath(s, 15, QStringLiteral("f15")), 10, 1);
     EXPECT_TRUE(listed(scanner(), CleanerCategory::diagnosticLogs, s).isEmpty());
     EXPECT_EQ(listed(scanner(), CleanerCategory::customLocations, s, {s}),
               (QStringList{QStringLiteral("/d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/f14"),
-                           QStringLiteral("/d1/d2/d3/d4/d5/d6/young.log")}));
+                           QStringLiteral("/d1/d2/d3/d4/d5/d6/young.bin")}));
 
     const QString downloads = fixture.home + QStringLiteral("/Downloads");
     FixtureHome::file(downloads + QStringLiteral("/junk/a"));

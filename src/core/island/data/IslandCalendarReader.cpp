@@ -127,6 +127,15 @@ void IslandCalendarReader::requestAccessAndReload(const QStringList &paths)
     reloadEvents();
 }
 
+void IslandCalendarReader::removeSourceAndReload(const QString &path)
+{
+    QStringList sources = userSources();
+    if (sources.removeAll(path) == 0)
+        return;
+    m_store.setStringList(kSourcesKey, sources);
+    reloadEvents();
+}
+
 void IslandCalendarReader::reloadEvents()
 {
     if (m_loading) {
@@ -249,6 +258,11 @@ void IslandCalendarReader::apply(const LoadResult &result)
             m_events = events;
             emit eventsChanged();
         }
+    } else if (!m_events.isEmpty()) {
+        // No readable source is left (the last one was removed, or none can be read): the
+        // events of the earlier load are no longer anyone's.
+        m_events.clear();
+        emit eventsChanged();
     }
     emit reloaded();
     if (m_reloadAgain) {

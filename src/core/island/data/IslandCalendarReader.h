@@ -69,6 +69,8 @@ public:
      * "Calendar access error: %s" and not added.
      */
     void requestAccessAndReload(const QStringList &paths);
+    /** Forgets a file or folder the user added (nothing when it is not one) and reloads. */
+    void removeSourceAndReload(const QString &path);
     /** Rescans the sources and reloads in the background; a reload while one runs is queued. */
     void reloadEvents();
 

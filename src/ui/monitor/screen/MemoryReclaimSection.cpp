@@ -5,6 +5,7 @@
 #include "core/monitor/MemoryReclaimPolicy.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/settings/AppConfiguration.h"
+#include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 
 #include <QButtonGroup>
@@ -122,7 +123,7 @@ MemoryReclaimSection::MemoryReclaimSection(AppConfiguration &config, MemoryRecla
     m_over = ScreenParts::caption(QString(), this, 0.85, false);
     m_over->setObjectName(QStringLiteral("overThreshold"));
     QPalette orange = m_over->palette();
-    orange.setColor(QPalette::WindowText, QColor(0xff, 0x95, 0x00));
+    orange.setColor(QPalette::WindowText, NorvTheme::warning());
     m_over->setPalette(orange);
     m_over->setText(QStringLiteral("\u26A0 ") + text("memory.reclaim.overThreshold"));
     column->addWidget(m_over);

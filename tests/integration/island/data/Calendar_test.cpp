@@ -186,7 +186,7 @@ TEST(CalendarIntegration, AuthorizationStatesAndMalformedFiles)
     }
 }
 
-TEST(CalendarIntegration, AddingSourcesReloadsAndUnchangedFilesComeFromTheCache)
+TEST(CalendarIntegration, AddingAndRemovingSourcesReloadsAndUnchangedFilesComeFromTheCache)
 {
     test::LogCapture log("norv.island");
     CalendarRig rig;
@@ -203,6 +203,14 @@ TEST(CalendarIntegration, AddingSourcesReloadsAndUnchangedFilesComeFromTheCache)
     reader.reloadEvents();
     rig.waitForLoad();
     EXPECT_EQ(changed.count(), 0);
+
+    // Removing the folder forgets it and its events; removing what was never added does nothing.
+    reader.removeSourceAndReload(QStringLiteral("/never/added.ics"));
+    EXPECT_EQ(reader.userSources(), QStringList{calendarData("vdir")});
+    reader.removeSourceAndReload(calendarData("vdir"));
+    rig.waitForLoad();
+    EXPECT_TRUE(reader.userSources().isEmpty());
+    EXPECT_TRUE(reader.events().isEmpty());
 }
 
 TEST(CalendarIntegration, EvolutionLayoutIsFound)
