@@ -3,6 +3,7 @@
 #include "core/cleaner/CleanerEngine.h"
 #include "core/common/L10n.h"
 #include "ui/cleaner/CleanerText.h"
+#include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 
 #include <QCheckBox>
@@ -17,12 +18,6 @@
 #include <QVBoxLayout>
 
 namespace norv {
-
-namespace {
-
-const QColor kFailureRed(0xe5, 0x48, 0x4d);
-
-} // namespace
 
 CleanerCategoryCard::CleanerCategoryCard(CleanerCategory category, CleanerEngine &engine,
                                          const QLocale &locale, CleanerReviewModel::Now now,
@@ -80,7 +75,7 @@ CleanerCategoryCard::CleanerCategoryCard(CleanerCategory category, CleanerEngine
     m_failures = new QLabel(m_failuresRow);
     m_failures->setObjectName(QStringLiteral("cleanerCardFailures"));
     QPalette red = m_failures->palette();
-    red.setColor(QPalette::WindowText, kFailureRed);
+    red.setColor(QPalette::WindowText, NorvTheme::danger());
     m_failures->setPalette(red);
     failuresLayout->addWidget(m_failures);
     auto *why = new QPushButton(tr("cleaner.review.showFailures"), m_failuresRow);

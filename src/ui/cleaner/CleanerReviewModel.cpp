@@ -16,8 +16,6 @@ namespace norv {
 
 namespace {
 
-const QColor kFailureRed(0xe5, 0x48, 0x4d);
-
 int compareNames(QByteArrayView a, QByteArrayView b)
 {
     return std::strcmp(a.data(), b.data());
@@ -388,7 +386,7 @@ QVariant CleanerReviewModel::folderData(const Group &group, int column, int role
         break;
     case Qt::ForegroundRole:
         if (column == noteColumn && group.failed > 0)
-            return kFailureRed;
+            return NorvTheme::danger();
         break;
     case failedRole:
         return group.failed > 0;
@@ -435,7 +433,7 @@ QVariant CleanerReviewModel::fileData(const Group &group, qsizetype entry, int c
         break;
     case Qt::ForegroundRole:
         if (failed && column == noteColumn)
-            return kFailureRed;
+            return NorvTheme::danger();
         break;
     case failedRole:
         return failed;

@@ -32,9 +32,6 @@ namespace norv {
 
 namespace {
 
-const QColor kSuccessGreen(0x34, 0xc7, 0x59);
-const QColor kFailureRed(0xe5, 0x48, 0x4d);
-
 using ScreenParts::caption;
 
 // The rows are rebuilt from inside their own buttons' signals (a remove button changes the
@@ -346,7 +343,7 @@ CleanerView::CleanerView(CleanerEngine &engine, CleanerHistoryStore &history,
     m_customProblem = new QLabel(customPanel);
     m_customProblem->setObjectName(QStringLiteral("cleanerCustomProblem"));
     m_customProblem->setWordWrap(true);
-    setTextColor(m_customProblem, kFailureRed);
+    setTextColor(m_customProblem, NorvTheme::danger());
     m_customProblem->hide();
     customLayout->addWidget(m_customProblem);
     column->addWidget(customPanel);
@@ -621,14 +618,14 @@ void CleanerView::updateStatus()
                                           m_locale);
         message = parts.join(u' ');
         if (phase.failedCount > 0)
-            color = kFailureRed;
+            color = NorvTheme::danger();
         else if (phase.done > 0 && phase.freedBytes > 0 && !phase.cancelled)
-            color = kSuccessGreen;
-        if (color == kSuccessGreen)
+            color = NorvTheme::success();
+        if (color == NorvTheme::success())
             message = QStringLiteral("✔ ") + message;
     } else if (phase.kind == CleanerPhase::Kind::failed) {
         message = phase.message;
-        color = kFailureRed;
+        color = NorvTheme::danger();
     }
     setTextColor(m_status, color);
     m_status->setText(message);

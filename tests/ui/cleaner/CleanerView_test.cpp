@@ -8,6 +8,7 @@
 #include "ui/cleaner/CleanerCategoryCard.h"
 #include "ui/cleaner/CleanerReviewModel.h"
 #include "ui/common/InertText.h"
+#include "ui/common/NorvTheme.h"
 #include "unit/cleaner/CleanerTestSupport.h"
 
 #include <QCheckBox>
@@ -366,7 +367,7 @@ TEST_F(CleanerViewTest, FilesTheCleanCouldNotDeleteStayWithTheirReason)
     EXPECT_TRUE(QFile::exists(busy));
     EXPECT_EQ(status(), QStringLiteral("Deleted 1 file, freed 200 bytes. 1 file could not be "
                                        "deleted; see its category below."));
-    EXPECT_NE(statusColor(), QColor(0x34, 0xc7, 0x59));
+    EXPECT_NE(statusColor(), NorvTheme::success());
     auto *failures = card(CleanerCategory::userCaches)
                          ->findChild<QLabel *>(QStringLiteral("cleanerCardFailures"));
     ASSERT_TRUE(failures->isVisible());
@@ -413,7 +414,7 @@ TEST_F(CleanerViewTest, ACleanThatEndsWithoutDeletingSaysSoWithoutSuccess)
     ASSERT_TRUE(test::processEventsUntil([&] { return cleaned.count() > 0; }));
     EXPECT_TRUE(QFile::exists(a) && QFile::exists(b));
     EXPECT_EQ(status(), QStringLiteral("Clean stopped. Nothing was deleted."));
-    EXPECT_NE(statusColor(), QColor(0x34, 0xc7, 0x59));
+    EXPECT_NE(statusColor(), NorvTheme::success());
     EXPECT_FALSE(status().contains(QStringLiteral("✔")));
 
     // Removed by someone else before the clean: neither freed nor failed.
