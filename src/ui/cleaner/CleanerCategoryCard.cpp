@@ -175,7 +175,15 @@ void CleanerCategoryCard::refresh()
     m_check->setEnabled(found != nullptr && !cleaning);
 
     const bool scanningThis = m_engine.scanningCategory() == m_category;
-    if (found != nullptr) {
+    // A category whose every root was left out found nothing because it looked nowhere.
+    bool leftOut = false;
+    if (found != nullptr && found->items.isEmpty() && m_engine.plans(m_category).isEmpty()) {
+        for (const CleanerSkippedRoot &root : m_engine.skippedRoots())
+            leftOut = leftOut || root.categories.contains(m_category);
+    }
+    if (leftOut) {
+        m_counts->setText(L10n::tr(QStringLiteral("cleaner.card.leftOut"), m_locale));
+    } else if (found != nullptr) {
         m_counts->setText(CleanerText::files(found->items.size(), m_locale) +
                           QStringLiteral(" · ") +
                           CleanerText::bytes(found->totalBytes(), m_locale));

@@ -489,6 +489,10 @@ TEST_F(CleanerViewTest, BannersNameSkippedRootsAndTheRootAccount)
     EXPECT_TRUE(
         text.contains(QStringLiteral("Not cleaned there: User Temp Files, Installer Leftovers.")));
     EXPECT_FALSE(child<QWidget>("cleanerRootBanner")->isVisible());
+    // The categories of the left-out folder say so instead of claiming they found nothing.
+    scanAndWait();
+    EXPECT_EQ(counts(CleanerCategory::userTempFiles), QStringLiteral("Left out: see above"));
+    EXPECT_EQ(counts(CleanerCategory::userCaches), QStringLiteral("0 files · 0 B"));
 
     makeScreen(kEnglish, {}, 0);
     EXPECT_FALSE(child<QWidget>("cleanerSkippedBanner")->isVisible());
