@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 using namespace norv;
 using namespace std::chrono_literals;
 
@@ -180,22 +182,47 @@ TEST(NowPlayingIntegration, QuietAdapterWithNothingPlayingIsLeftAlone)
 
 TEST(NowPlayingIntegration, HungSendKeepsTheLoopResponsiveAndFallsBackAtTwoSeconds)
 {
+    // The adapter notes its process id and hangs.
     QTemporaryDir dir;
-    const QString script = test::writeScript(dir, "adapter", "sleep 10\n");
-    QtTimerScheduler scheduler;
-    QElapsedTimer since;
-    qint64 keyAt = -1, pollAt = -1;
+    const QString pidFile = dir.filePath("pid");
+    const QString script =
+        test::writeScript(dir, "adapter", "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
+    const auto adapterPid = [&]() -> pid_t {
+        QFile file(pidFile);
+        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toLongLong()) : 0;
+    };
+    test::ManualScheduler scheduler;
+    std::optional<qint64> keyAt, pollAt;
     IslandMediaTransport transport(scheduler, {[script] { return std::optional(script); },
-                                               [&](MediaCommand) { keyAt = since.elapsed(); },
-                                               nullptr, [&] { pollAt = since.elapsed(); }});
-    since.start();
+                                               [&](MediaCommand) { keyAt = scheduler.elapsed(); },
+                                               nullptr, [&] { pollAt = scheduler.elapsed(); }});
+    QSignalSpy finished(&transport, &IslandMediaTransport::commandFinished);
     transport.togglePlayPause();
-    const qint64 stall = test::longestStallWhileRunning(2600);
-    EXPECT_LE(stall, 50);
-    EXPECT_GE(keyAt, 1950);
-    EXPECT_LE(keyAt, 2300);
-    EXPECT_GE(pollAt - keyAt, 270);
-    EXPECT_LE(pollAt - keyAt, 400);
+
+    // The loop goes on while the send hangs: a task queued after the press runs while the
+    // adapter is alive and nothing has been decided.
+    bool queuedTaskRan = false;
+    QTimer::singleShot(0, [&] { queuedTaskRan = true; });
+    ASSERT_TRUE(test::processEventsUntil([&] { return queuedTaskRan && adapterPid() > 0; }, 30s));
+    const pid_t pid = adapterPid();
+    EXPECT_EQ(::kill(pid, 0), 0) << "the adapter should still hang";
+    EXPECT_EQ(finished.count(), 0);
+
+    // The media key takes over at the limit, and the poll follows.
+    scheduler.advance(IslandMediaTransport::kSendLimit - 1ms);
+    EXPECT_FALSE(keyAt);
+    scheduler.advance(1ms);
+    EXPECT_EQ(keyAt, IslandMediaTransport::kSendLimit.count());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished[0][1].toBool());
+    scheduler.advance(IslandMediaTransport::kPollDelay - 1ms);
+    EXPECT_FALSE(pollAt);
+    scheduler.advance(1ms);
+    EXPECT_EQ(pollAt,
+              (IslandMediaTransport::kSendLimit + IslandMediaTransport::kPollDelay).count());
+
+    // The hung adapter does not outlive its send.
+    EXPECT_TRUE(test::processEventsUntil([&] { return ::kill(pid, 0) != 0; }, 30s));
 }
 
 TEST(NowPlayingIntegration, LocatorHonoursTheOverride)
