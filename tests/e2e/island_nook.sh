@@ -46,31 +46,40 @@ pids+=($!)
 island_id() { xwininfo -name 'Norv Island — Norv' | awk '/Window id/{print $4}'; }
 blur_region() { xprop -id "$(island_id)" _KDE_NET_WM_BLUR_BEHIND_REGION; }
 phases() { grep -a -c "Island phase $1" "$work/norv.log" || true; }
-wait_count() { # wait_count <command...> <count>
-  local want=${*: -1}
-  for _ in $(seq 1 50); do [ "$("${@:1:$#-1}")" -ge "$want" ] && return 0; sleep 0.1; done
-  return 1
-}
+pref_is() { [ "$(pref "$1")" = "$2" ]; }
 wait_pref() { # wait_pref <key> <value>
-  for _ in $(seq 1 50); do [ "$(pref "$1")" = "$2" ] && return 0; sleep 0.1; done
-  fail "$1 is '$(pref "$1")', expected '$2'"
+  wait_until pref_is "$1" "$2" || fail "$1 is '$(pref "$1")', expected '$2'"
 }
-shot() { [ -n "$shots" ] && import -window root -crop "$2" "$shots/island-live-$1.png" || true; }
-park() { xdotool mousemove 100 700; sleep 0.5; }
+# Clicks a dock button and waits until its section is stored and shown (the dock's buttons move
+# as the selected one widens).
+select_section() { # select_section <x> <section>
+  xdotool mousemove "$1" $dock_y click 1
+  wait_pref island.nook.section "$2"
+  wait_settled "$nook_area" || fail "the $2 section did not come to rest"
+}
+# A picture of a screen area once it has come to rest, when pictures are asked for.
+shot() {
+  [ -n "$shots" ] || return 0
+  wait_settled "$2"
+  import -window root -crop "$2" "$shots/island-live-$1.png"
+}
+park() { park_pointer 100 700; }
 # The nook of the default island: the 620-point card from y 2, the dock's capsule centred at
 # x 720 below it. Each dock button is found by its section's order: music, monitor, focus,
-# calendar; the selected one is wider (it shows its title).
+# calendar; the selected one is wider (it shows its title). The dock is clicked only once the
+# nook has finished opening.
 hover_nook() {
   xdotool mousemove 720 18
-  wait_count phases "idle → hover" "$1" || fail "hovering the pill did not open the nook"
-  sleep 0.8
+  wait_until at_least "$1" phases "idle → hover" || fail "hovering the pill did not open the nook"
+  wait_settled "$nook_area" || fail "the nook did not finish opening"
 }
-nook_area=760x420+340+0
+nook_area=$island_area
 
 start_norv
 # --- Glass asks the compositor for blur behind the chrome's shape (KWin reads it).
 blur_region | grep -q 'CARDINAL) = ' || fail "no blur-behind region with glass on: $(blur_region)"
-sleep 2.5 # a couple of samples for the metrics
+# The pill's metrics need a couple of samples (one a second) before they are worth a picture.
+[ -n "$shots" ] && sleep 2.5
 shot idle-metrics 520x60+460+0
 
 # --- Hover opens the nook on its stored section (monitor by default).
@@ -79,9 +88,7 @@ shot idle-metrics 520x60+460+0
 hover_nook 1
 shot nook-monitor "$nook_area"
 dock_y=327
-xdotool mousemove 822 $dock_y click 1
-wait_pref island.nook.section calendar
-sleep 0.6
+select_section 822 calendar
 shot nook-calendar "$nook_area"
 park
 
@@ -91,22 +98,19 @@ start_norv
 [ "$(pref island.nook.section)" = calendar ] || fail "the section was not kept"
 hover_nook 1
 shot nook-calendar-after-restart "$nook_area"
-xdotool mousemove 710 $dock_y click 1
-wait_pref island.nook.section focus
-sleep 0.6
+select_section 710 focus
 shot nook-focus "$nook_area"
-xdotool mousemove 620 $dock_y click 1
-wait_pref island.nook.section music
-sleep 0.6
+select_section 620 music
 shot nook-music "$nook_area"
 
 # --- The play button reaches the player (through the media adapter or the media keys).
 before=$(grep -c "call PlayPause" "$work/player.log" || true)
 xdotool mousemove 760 147 click 1
-wait_count grep -c "call PlayPause" "$work/player.log" $((before + 1)) ||
+wait_until at_least $((before + 1)) grep -c "call PlayPause" "$work/player.log" ||
   fail "the play button did not reach the player"
 park
-sleep 1
+# The pill follows the player at its next media tick (every 2 s) before it is worth a picture.
+[ -n "$shots" ] && sleep 2
 shot idle-media 520x60+460+0
 
 # --- Another application's notification: the card shows its text.
@@ -117,9 +121,8 @@ n = dbus.Interface(bus.get_object("org.freedesktop.Notifications", "/org/freedes
                    "org.freedesktop.Notifications")
 n.Notify("Mail", 0, "", "Lunch at noon?", "Anna wrote to you", [], {}, 5000)
 PY
-wait_count grep -a -c "Island phase .* → notification" "$work/norv.log" 1 ||
+wait_until at_least 1 grep -a -c "Island phase .* → notification" "$work/norv.log" ||
   fail "the notification did not show"
-sleep 0.6
 shot notification "$nook_area"
 
 # --- Without glass the blur request is gone.

@@ -39,8 +39,8 @@ XDG_RUNTIME_DIR="$work/pulse" HOME="$work/pulse" pulseaudio -n --daemonize=no \
   --exit-idle-time=-1 --disallow-exit -F "$work/pulse/default.pa" >"$work/pulse.log" 2>&1 &
 pids+=($!)
 export PULSE_SERVER="unix:$work/pulse/native"
-for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "island_pill: skipped (PulseAudio did not start)"; exit 0; }
+pulse_up() { pactl info >/dev/null 2>&1; }
+wait_until pulse_up || { echo "island_pill: skipped (PulseAudio did not start)"; exit 0; }
 
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
 pids+=($!)
@@ -52,22 +52,24 @@ differing() {
   { compare -metric AE -fuzz 8% "$work/$1.png" "$work/$2.png" null: 2>&1 || true; } |
     awk '{ printf "%d", $1 }'
 }
-keep() { [ -n "$shots" ] && cp "$work/$1.png" "$shots/island-live-$2.png" || true; }
-park() { xdotool mousemove 100 700; sleep 0.8; }
-# Waits until the pill differs from grab $1 by more (">") or less ("<") than N pixels.
-wait_pill() { # wait_pill <reference> <op> <pixels> <name>
-  for _ in $(seq 1 40); do
-    grab "$4"
-    local n
-    n=$(differing "$1" "$4")
-    if [ "$2" = ">" ] && [ "${n:-0}" -gt "$3" ]; then return 0; fi
-    if [ "$2" = "<" ] && [ "${n:-999999}" -lt "$3" ]; then return 0; fi
-    sleep 0.25
-  done
-  return 1
+# Keeps a picture of the pill once it has come to rest, when pictures are asked for.
+keep() { # keep <picture name>
+  [ -n "$shots" ] || return 0
+  wait_settled "$pill_area"
+  import -window root -crop "$pill_area" +repage "$shots/island-live-$1.png"
 }
+park() { park_pointer 100 700; }
+# The pill differs from grab $1 by more (">") or less ("<") than N pixels; grabs it as $4.
+pill_differs() { # pill_differs <reference> <op> <pixels> <name>
+  grab "$4"
+  local n
+  n=$(differing "$1" "$4")
+  if [ "$2" = ">" ]; then [ "${n:-0}" -gt "$3" ]; else [ "${n:-999999}" -lt "$3" ]; fi
+}
+wait_pill() { wait_until pill_differs "$@"; }
 
-start_norv 1
+start_norv
+wait_settled "$pill_area" || fail "the pill did not settle after the start"
 grab plain
 
 # --- The microphone records: the pill shows the activity, and drops it when recording stops.
@@ -75,9 +77,7 @@ parec -d mic --raw >/dev/null 2>"$work/parec.log" &
 recorder=$!
 pids+=($recorder)
 wait_pill plain ">" 400 microphone || fail "the pill did not change while the microphone records"
-sleep 0.6 # let the size animation settle before keeping the picture
-grab microphone
-keep microphone idle-microphone
+keep idle-microphone
 kill "$recorder"
 wait "$recorder" 2>/dev/null || true
 wait_pill plain "<" 150 after-microphone || fail "the microphone activity stayed after recording stopped"
@@ -85,21 +85,21 @@ wait_pill plain "<" 150 after-microphone || fail "the microphone activity stayed
 # --- A focus timer started in the nook (stored section: focus) shows the focus capsule.
 xdotool mousemove 720 18
 wait_for_line "$work/norv.log" "Island phase idle → hover"
-sleep 1
-[ -n "$shots" ] && import -window root -crop 760x420+340+0 "$shots/island-live-nook-focus-start.png" || true
+# The Start button is clicked once the nook has finished opening.
+wait_settled "$island_area" || fail "the nook did not finish opening"
+[ -n "$shots" ] && import -window root -crop "$island_area" "$shots/island-live-nook-focus-start.png" || true
 xdotool mousemove 680 155 click 1 # the Start button below the minute dial
 park
 wait_pill plain ">" 400 focus || fail "the pill did not show the focus capsule"
-sleep 1.2
-grab focus
-keep focus idle-focus
+keep idle-focus
 
 # --- A synthetic notch: the pill is drawn fused with it.
 stop_norv
 export NORV_ISLAND_NOTCH=32
-start_norv 1
+start_norv
+wait_settled "$pill_area" || fail "the notched pill did not settle after the start"
 grab notch
-keep notch idle-notch
+keep idle-notch
 [ "$(differing plain notch)" != 0 ] || fail "the notch did not change the pill"
 kill -0 "$norv" || fail "norv died"
 echo "island_pill: ok"

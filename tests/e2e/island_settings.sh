@@ -20,33 +20,35 @@ sqlite3 "$NORV_CONFIG_HOME/norv/preferences.sqlite3" \
 norv=$!
 trap 'kill $norv 2>/dev/null || true; wait $norv 2>/dev/null || true; cleanup' EXIT
 wait_for_line "$work/norv.log" "Launch finished"
-# The overview reads the machine summary on a worker: let its header settle before clicking.
-sleep 1.5
 
 island='Norv Island — Norv'
-main_id=$(xwininfo -root -tree | awk '/"Norv": \("norv" "norv"\)/{print $1; exit}')
-[ -n "$main_id" ] || fail "no main window"
-main_geometry=$(xwininfo -id "$main_id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+main_id() { xwininfo -root -tree | awk '/"Norv": \("norv" "norv"\)/{print $1; exit}'; }
+main_mapped() { xwininfo -id "$(main_id)" 2>/dev/null | grep -q 'IsViewable'; }
+wait_until main_mapped || fail "no main window"
+main_geometry=$(xwininfo -id "$(main_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
 read -r wx wy ww wh <<<"$main_geometry"
 [ "$ww" -eq 1180 ] && [ "$wh" -eq 760 ] || fail "main window is ${ww}x${wh}, the coordinates below assume 1180x760"
+main_area="${ww}x${wh}+$wx+$wy"
+wait_settled "$main_area" || fail "the main window did not settle after the start"
 
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1; }
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep "${3:-0.6}"; }
-park() { xdotool mousemove 1300 850; sleep 0.3; }
-island_viewable() { xwininfo -name "$island" 2>/dev/null | grep -q 'IsViewable'; }
-wait_island() { # wait_island shown|hidden
-  for _ in $(seq 1 50); do
-    if island_viewable; then [ "$1" = shown ] && return 0; else [ "$1" = hidden ] && return 0; fi
-    sleep 0.1
-  done
-  return 1
+# A click that changes what the main window shows; returns once the change has come to rest.
+click() { # click <x> <y> [what]
+  local before
+  before=$(screen_print "$main_area")
+  xdotool mousemove $((wx + $1)) $((wy + $2)) click 1
+  wait_changed "$main_area" "$before" || fail "clicking ${3:-at $1,$2} changed nothing"
 }
-shot() { [ -n "${ISLAND_SETTINGS_SCREENSHOT_DIR:-}" ] && import -window root -crop "${ww}x${wh}+$wx+$wy" "$ISLAND_SETTINGS_SCREENSHOT_DIR/$1"; return 0; }
+park() { xdotool mousemove 1300 850; wait_settled "$main_area"; }
+island_hidden() { ! island_viewable; }
+wait_island() { # wait_island shown|hidden
+  if [ "$1" = shown ]; then wait_until island_viewable; else wait_until island_hidden; fi
+}
+shot() { [ -n "${ISLAND_SETTINGS_SCREENSHOT_DIR:-}" ] && import -window root -crop "$main_area" "$ISLAND_SETTINGS_SCREENSHOT_DIR/$1"; return 0; }
 
 # Sidebar rows and the overview's island switch.
-overview_row() { click 120 65 1; }
-island_row() { click 120 201 1; }
-overview_island_switch() { click 1038 633 1; }
+overview_row() { click 120 65 "the overview row"; }
+island_row() { click 120 201 "the island row"; }
+overview_island_switch() { click 1038 633 "the overview's island switch"; }
 
 # --- The settings screen and its preview, island off.
 island_viewable && fail "the island is shown although it is off"
@@ -54,11 +56,11 @@ island_row
 park
 preview_blank=$(pixel 960 400)
 shot island-settings-idle.png
-click 418 507 1.2 # the "Hover" chip
+click 418 507 'the "Hover" chip'
 park
 [ "$(pixel 960 400)" != "$preview_blank" ] || fail "the preview did not grow into the hover mode"
 shot island-settings-hover.png
-click 927 657 1.2 # the "Notification" chip (the canvas grew by 150)
+click 927 657 'the "Notification" chip' # the canvas grew by 150
 park
 shot island-settings-notification.png
 
@@ -74,25 +76,34 @@ wait_island shown || fail "switching the island on again did not show the island
 # --- Live apply: the corner radius reaches the running island.
 island_row
 # Scroll the page to its end with the scroll bar (a wheel over the page would move sliders).
+before=$(screen_print "$main_area")
 xdotool mousemove $((wx + 1148)) $((wy + 100)) mousedown 1 mousemove $((wx + 1148)) $((wy + 400)) \
   mousemove $((wx + 1148)) $((wy + 900)) mouseup 1
-sleep 0.5
-click 628 435 0.3 # focus the corner-radius slider (its handle, at the default 20)
+wait_changed "$main_area" "$before" || fail "the settings page did not scroll"
+# Focus the corner-radius slider (its handle, at the default 20). Norv handles the keys below
+# after this click, in order, so nothing needs to show first.
+xdotool mousemove $((wx + 628)) $((wy + 435)) click 1
 xdotool mousemove 720 18 click 1 # expand the island: a rounded card, not a capsule
-sleep 1
-geometry=$(xwininfo -name "$island" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} END{print x, y, w}')
-read -r ix iy iw <<<"$geometry"
+wait_until at_least 1 grep -a -c "Island phase .* → expanded" "$work/norv.log" ||
+  fail "the island did not expand"
+park
+wait_settled "$island_area" || fail "the expanded island did not come to rest"
+geometry=$(island_geometry)
+read -r ix iy iw _ <<<"$geometry"
 [ "$iw" -gt 400 ] || fail "the island did not expand (width $iw)"
 # The card is 20 points in from the window's sides; probe 6 points into its top-left corner.
 px=$((ix + 20 + 6)); py=$((iy + 6))
-park
-xdotool key Home # radius 12: the corner covers the probe
-sleep 1
+# Radius 12: the corner covers the probe, as it does at 20; the slider's handle moves.
+before=$(screen_print "$main_area")
+xdotool key Home
+wait_changed "$main_area" "$before" || fail "Home did not move the corner-radius slider"
+wait_settled "$island_area"
 small=$(pixel "$px" "$py")
 xdotool key End # radius 32: the probe lies outside the rounded corner
-sleep 1
+wait_until pixel_is_not "$px" "$py" "$small" ||
+  fail "the corner radius did not change the running island ($small)"
+wait_settled "$island_area"
 large=$(pixel "$px" "$py")
-[ "$small" != "$large" ] || fail "the corner radius did not change the running island ($small)"
 inside=$(pixel $((ix + iw - 20 - 40)) $((iy + 30))) # empty chrome right of the clock
 [ "$small" = "$inside" ] || fail "with radius 12 the probe shows $small, not the card's $inside"
 kill -0 "$norv" || fail "norv died"

@@ -22,7 +22,24 @@ sqlite3 "$NORV_CONFIG_HOME/norv/preferences.sqlite3" \
 pids+=($!)
 xcompmgr >"$work/xcompmgr.log" 2>&1 &
 pids+=($!)
-sleep 1
+# The window manager announces itself on the root window once it manages the screen; the
+# compositor owns the screen's _NET_WM_CM_S0 selection.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+compositor_running() {
+  /usr/bin/python3 - <<'PY'
+import ctypes, ctypes.util, sys
+x = ctypes.CDLL(ctypes.util.find_library("X11"))
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+d = x.XOpenDisplay(None)
+sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_WM_CM_S0", 0)) else 1)
+PY
+}
+wait_until wm_running || fail "the window manager did not start"
+wait_until compositor_running || fail "the compositor did not start"
 
 NORV_ISLAND_NOTCH=32 "$norv_bin" 2>"$work/norv.log" &
 norv=$!
@@ -30,11 +47,6 @@ pids+=($norv)
 wait_for_line "$work/norv.log" "Dynamic Island shown on"
 wait_for_line "$work/norv.log" "Launch finished"
 
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1; }
-island_geometry() {
-  xwininfo -name 'Norv Island — Norv' 2>/dev/null | awk '/Width:/{w=$2} /Height:/{h=$2}
-    /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y, w, h}'
-}
 # A notch of 32 on a 1440-point screen without a top panel: a 305.6-point pill in a canvas
 # rounded up to 346, centred at 720, lifted 1 + 4 above the top edge.
 [ "$(island_geometry)" = "547 -5 346 56" ] || fail "notched island at '$(island_geometry)'"
@@ -42,9 +54,8 @@ island_geometry() {
 # A helper window made full-screen and active after the island appeared.
 xev -geometry 600x400+100+100 >"$work/xev.log" 2>&1 &
 pids+=($!)
-helper=""
-for _ in $(seq 1 50); do helper=$(xdotool search --name '^Event Tester$' 2>/dev/null | head -1 || true); [ -n "$helper" ] && break; sleep 0.1; done
-[ -n "$helper" ] || fail "the helper window did not appear"
+wait_until window_named 'Event Tester' || fail "the helper window did not appear"
+helper=$(xdotool search --name '^Event Tester$' | head -1)
 /usr/bin/python3 - "$helper" <<'PY'
 # Asks the window manager for _NET_WM_STATE_FULLSCREEN on the helper (xdotool 3.2016 cannot).
 import ctypes, ctypes.util, sys
@@ -76,13 +87,12 @@ x.XSendEvent(d, root, 0, (1 << 20) | (1 << 19), ctypes.byref(ev))
 x.XFlush(d)
 PY
 xdotool windowactivate --sync "$helper" 2>/dev/null || xdotool windowfocus "$helper"
-for _ in $(seq 1 50); do
-  size=$(xwininfo -id "$helper" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
-  [ "$size" = "1440x900" ] && break
-  sleep 0.1
-done
-[ "$size" = "1440x900" ] || fail "the helper did not go full screen ($size)"
-sleep 0.5
+helper_size() { xwininfo -id "$helper" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
+helper_full_screen() { [ "$(helper_size)" = "1440x900" ]; }
+wait_until helper_full_screen || fail "the helper did not go full screen ($(helper_size))"
+# The full-screen helper (white) covers the desktop once the compositor has drawn it.
+wait_until pixel_is 100 500 "#FFFFFF" || fail "the full-screen helper is not on top of the desktop"
+wait_settled 520x120+460+0 || fail "the screen did not settle over the island"
 
 # The full-screen helper is white; the pill (opaque black at 0.92) must still show over it.
 [ "$(pixel 100 500)" = "#FFFFFF" ] || fail "the full-screen helper is not on top of the desktop"

@@ -30,24 +30,26 @@ PY
 
 pixel() { convert "$work/shot.png" -format "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]" -crop "1x1+$1+$2" info:; }
 
-# Runs Norv, waits for the panel and one sample, hides the main window (it may overlap the
-# panel: nothing stacks windows without a window manager) and takes a screenshot.
+# Runs Norv, waits for the panel, hides the main window (it may overlap the panel: nothing
+# stacks windows without a window manager), waits until the panel is drawn and takes a
+# screenshot.
+panel_visible() { xdotool search --onlyvisible --name '^Norv Monitor$' >/dev/null 2>&1; }
 run_and_shoot() { # run_and_shoot edge
   configure "$1"
   "$norv_bin" 2>"$work/norv-$1.log" &
   norv=$!
   wait_for_line "$work/norv-$1.log" "Launch finished"
   wait_for_line "$work/norv-$1.log" "Monitor side panel created"
-  panel=""
-  for _ in $(seq 1 50); do
-    panel=$(xdotool search --onlyvisible --name '^Norv Monitor$' 2>/dev/null | head -1) && [ -n "$panel" ] && break
-    sleep 0.1
-  done
-  [ -n "$panel" ] || fail "no visible side panel window ($1)"
+  wait_until panel_visible || fail "no visible side panel window ($1)"
+  panel=$(xdotool search --onlyvisible --name '^Norv Monitor$' | head -1)
   for w in $(xdotool search --onlyvisible --name '^Norv$' 2>/dev/null); do xdotool windowunmap "$w"; done
-  sleep 2.5 # a sample with a real CPU figure
-  import -window root "$work/shot.png"
+  wait_until main_window_hidden || fail "the main window stayed on screen"
   eval "$(xdotool getwindowgeometry --shell "$panel")"
+  # The first CPU figure needs a second sample, a second after the first: wait for it only
+  # when the picture is kept.
+  [ -n "${NORV_E2E_SCREENSHOT:-}" ] && sleep 2.5
+  wait_settled "${WIDTH}x${HEIGHT}+$X+$Y" || fail "the side panel did not settle ($1)"
+  import -window root "$work/shot.png"
 }
 
 run_and_shoot right

@@ -66,12 +66,9 @@ service=$(awk '{print $2}' <<<"$line")
 xdotool mousemove 1400 5
 gdbus call --session --dest "$service" --object-path /StatusNotifierItem \
   --method org.kde.StatusNotifierItem.Activate 1400 5 >/dev/null
-for _ in $(seq 1 50); do
-  xdotool search --onlyvisible --name '^Norv Tray$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-popup=$(xdotool search --onlyvisible --name '^Norv Tray$' | head -1 || true)
-[ -n "$popup" ] || fail "the popover did not open"
+popover_visible() { xdotool search --onlyvisible --name '^Norv Tray$' >/dev/null 2>&1; }
+wait_until popover_visible || fail "the popover did not open"
+popup=$(xdotool search --onlyvisible --name '^Norv Tray$' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$popup")"
 [ "$WIDTH" -eq 300 ] || fail "popover is $WIDTH wide"
 [ $((X + WIDTH)) -le 1440 ] || fail "popover leaves the screen at x $X"
@@ -85,7 +82,9 @@ start_bus
 "$norv_bin" 2>"$work/norv2.log" &
 norv=$!
 wait_for_line "$work/norv2.log" "Launch finished"
-sleep 2.5 # one sample later
+# Deliberately some time on: a couple of samples (one a second) pass, and neither ends Norv
+# nor says again that there is no tray.
+sleep 2.5
 kill -0 "$norv" || fail "norv died without a tray host"
 [ "$(grep -c 'No system tray' "$work/norv2.log")" -eq 1 ] || fail "expected one no-tray line"
 echo "PASS"

@@ -20,13 +20,9 @@ wait_for_line "$work/norv.log" "Global shortcuts: X11 key grabs"
 wait_for_line "$work/norv.log" "Launch finished"
 
 visible_windows() { xdotool search --onlyvisible --name '^Norv$' 2>/dev/null | wc -l; }
+visible_is() { if [ "$1" = 1 ]; then [ "$(visible_windows)" -gt 0 ]; else [ "$(visible_windows)" -eq 0 ]; fi; }
 wait_visible() { # wait_visible 0|1
-  for _ in $(seq 1 50); do
-    if [ "$1" = 1 ] && [ "$(visible_windows)" -gt 0 ]; then return 0; fi
-    if [ "$1" = 0 ] && [ "$(visible_windows)" -eq 0 ]; then return 0; fi
-    sleep 0.1
-  done
-  fail "main window visible=$1 expected, found $(visible_windows) visible"
+  wait_until visible_is "$1" || fail "main window visible=$1 expected, found $(visible_windows) visible"
 }
 count() { grep -c -- "$1" "$work/norv.log" || true; }
 
@@ -35,8 +31,7 @@ xdotool key super+alt+n
 wait_for_line "$work/norv.log" "Shortcut toggleApp"
 wait_visible 0
 xdotool key super+alt+n
-for _ in $(seq 1 50); do [ "$(count 'Shortcut toggleApp')" -ge 2 ] && break; sleep 0.1; done
-[ "$(count 'Shortcut toggleApp')" -ge 2 ] || fail "second Super+Alt+N did not reach Norv"
+wait_until at_least 2 count 'Shortcut toggleApp' || fail "second Super+Alt+N did not reach Norv"
 wait_visible 1
 
 # The held combination never reaches Norv; the others still do.
@@ -51,20 +46,28 @@ kill -0 "$norv" || fail "norv died"
 # is the 19th control after the sidebar in focus order (the edge picker is the 18th).
 window=$(xdotool search --onlyvisible --name '^Norv$' | head -1 || true)
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-xdotool key End
-sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+main_area="${WIDTH}x${HEIGHT}+$X+$Y"
+# Presses keys in the main window and waits until what it shows has changed and come to rest.
+keys_and_wait() { # keys_and_wait <what> <key>...
+  local what=$1 before
+  shift
+  before=$(screen_print "$main_area")
+  xdotool key "$@"
+  wait_changed "$main_area" "$before" || fail "$what changed nothing in the main window"
+}
+keys_and_wait "End (the settings screen)" End
 for _ in $(seq 1 19); do xdotool key Tab; done
-xdotool key space
-sleep 0.3
+# Recording starts (the row says so) and Norv lets go of its grabs.
+keys_and_wait "Change" space
 # openSystemMonitor's combination is reported as a conflict, not performed: Norv holds no grab
 # while recording. Keys are handled in order, so once the recorded one fires below, this one
 # has been handled too.
 xdotool key super+alt+m
+# The row shows the recorded combination once it is stored and grabbed again.
+keys_and_wait "Super+Shift+Y while recording" super+shift+y
 xdotool key super+shift+y
-sleep 0.5
-xdotool key super+shift+y
-for _ in $(seq 1 50); do [ "$(count 'Shortcut toggleApp')" -ge 3 ] && break; sleep 0.1; done
-[ "$(count 'Shortcut toggleApp')" -ge 3 ] || fail "the recorded Super+Shift+Y did not take effect"
+wait_until at_least 3 count 'Shortcut toggleApp' || fail "the recorded Super+Shift+Y did not take effect"
 [ "$(count 'Shortcut openSystemMonitor')" -eq 0 ] || fail "a combination pressed while recording reached its action"
 
 stop

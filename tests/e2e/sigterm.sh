@@ -2,6 +2,7 @@
 # SIGTERM, Ctrl+C in the terminal and Ctrl+Q in the main window end Norv through its normal
 # termination steps with exit status 0.
 source "$(dirname "$0")/lib.bash"
+main_window_shown() { ! main_window_hidden; }
 start_xvfb
 for sig in TERM INT CTRL_Q; do
   log="$work/err-$sig.log"
@@ -9,12 +10,8 @@ for sig in TERM INT CTRL_Q; do
   pid=$!
   wait_for_line "$log" "Launch finished"
   if [ "$sig" = CTRL_Q ]; then
-    window=""
-    for _ in $(seq 1 50); do
-      window=$(xdotool search --onlyvisible --name '^Norv$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-      sleep 0.1
-    done
-    [ -n "$window" ] || fail "no main window to press Ctrl+Q in"
+    wait_until main_window_shown || fail "no main window to press Ctrl+Q in"
+    window=$(xdotool search --onlyvisible --name '^Norv$' | head -1)
     xdotool windowfocus --sync "$window"
     xdotool key ctrl+q
   else

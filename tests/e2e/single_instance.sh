@@ -25,14 +25,6 @@ trap 'rm -f "$squat"; cleanup' EXIT
 
 # Counts the files among $2... that contain the pattern $1.
 count_with() { local pattern=$1; shift; grep -l -- "$pattern" "$@" 2>/dev/null | wc -l; }
-wait_until_count() { # wait_until_count N pattern files...
-  local n=$1; shift
-  for _ in $(seq 1 600); do
-    [ "$(count_with "$@")" -ge "$n" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 launches=()
 for i in 1 2 3 4 5; do
@@ -41,7 +33,7 @@ for i in 1 2 3 4 5; do
   pids+=($!)
 done
 # The files are named, not globbed: a launch in the background creates its file when it starts.
-wait_until_count 4 "already running" "$work"/out.{1..5} || fail "four launches did not hand over: $(cat "$work"/out.? "$work"/err.?)"
+e2e_timeout=60 wait_until at_least 4 count_with "already running" "$work"/out.{1..5} || fail "four launches did not hand over: $(cat "$work"/out.? "$work"/err.?)"
 primary=""
 for i in 1 2 3 4 5; do
   grep -q "already running" "$work/out.$i" && continue
@@ -55,10 +47,8 @@ for i in 1 2 3 4 5; do
 done
 kill -0 "${launches[$primary]}" || fail "the instance that stayed died: $(cat "$work/err.$primary")"
 wait_for_line "$work/err.$primary" "Launch finished"
-for _ in $(seq 1 200); do
-  [ "$(grep -c "Open requested by another launch" "$work/err.$primary")" -ge 4 ] && break
-  sleep 0.1
-done
+hand_overs() { grep -c "Open requested by another launch" "$work/err.$primary" || true; }
+wait_until at_least 4 hand_overs || true
 [ "$(grep -c "Open requested by another launch" "$work/err.$primary")" -eq 4 ] || fail "the instance did not get four hand-overs: $(cat "$work/err.$primary")"
 
 # One more, later: still a hand-over to the same instance.

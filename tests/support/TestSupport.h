@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <chrono>
+
 namespace norv::test {
 
 /** Root of the captured fixture trees (tests/data), set by CTest. */
@@ -14,10 +16,11 @@ inline QString dataDir()
                              : QString::fromLocal8Bit(fromEnv);
 }
 
-/** Runs queued main-thread tasks until `done` holds or 5 s pass. */
-template <typename Pred> bool processEventsUntil(Pred done)
+/** Runs queued main-thread tasks until `done` holds or `timeout` passes. */
+template <typename Pred>
+bool processEventsUntil(Pred done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(timeout);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();

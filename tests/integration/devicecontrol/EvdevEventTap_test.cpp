@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <optional>
@@ -149,6 +150,51 @@ struct TapRig
         options.passThrough = twins;
         return options;
     }
+};
+
+/** Real taps whose slices are counted, so that a test tells them apart without a clock. */
+class SliceCountingFactory final : public InputEventTapFactory
+{
+public:
+    explicit SliceCountingFactory(EvdevEventTap::Options options)
+        : m_real(std::move(options))
+    {}
+    std::unique_ptr<InputEventTap> createTap() override
+    {
+        return std::make_unique<Tap>(m_real.createTap(), slices);
+    }
+    /** Slices that any of the taps has finished. */
+    std::shared_ptr<std::atomic<int>> slices = std::make_shared<std::atomic<int>>(0);
+
+private:
+    class Tap final : public InputEventTap
+    {
+    public:
+        Tap(std::unique_ptr<InputEventTap> real, std::shared_ptr<std::atomic<int>> slices)
+            : m_real(std::move(real))
+            , m_slices(std::move(slices))
+        {}
+        bool open(const InputLockTarget &target, QString *error) override
+        {
+            return m_real->open(target, error);
+        }
+        bool pump(std::chrono::milliseconds slice, InputEventSink &sink, QString *error) override
+        {
+            const bool pumped = m_real->pump(slice, sink, error);
+            ++*m_slices;
+            return pumped;
+        }
+        void close() override { m_real->close(); }
+        int grabbedDevices() const override { return m_real->grabbedDevices(); }
+        bool waitingForRelease() const override { return m_real->waitingForRelease(); }
+        bool isCommandKeyDown() override { return m_real->isCommandKeyDown(); }
+        QString failureKey() const override { return m_real->failureKey(); }
+
+    private:
+        std::unique_ptr<InputEventTap> m_real;
+        std::shared_ptr<std::atomic<int>> m_slices;
+    };
+    EvdevEventTapFactory m_real;
 };
 
 void pumpFor(EvdevEventTap &tap, InputEventSink &sink, std::chrono::milliseconds duration)
@@ -365,14 +411,17 @@ TEST(EvdevTapRunner, QuickRestartsLeaveOneRunAndStopEndsItWithinASlice)
     TapRig rig;
     auto sink = std::make_shared<LockSink>(InputLockMode::trackpad);
     test::ManualClock clock;
-    InputLockEventTapRunner runner(std::make_shared<EvdevEventTapFactory>(rig.options()), clock);
+    auto taps = std::make_shared<SliceCountingFactory>(rig.options());
+    InputLockEventTapRunner runner(taps, clock);
     const InputLockTarget both{InputLockMode::trackpad, {kReceiver, kMouse}};
     runner.start(both, sink);
     runner.start(both, sink);
     const quint64 last = runner.start(both, sink);
     ASSERT_TRUE(test::processEventsUntil(
-        [&] { return sink->installed == last && runner.liveRuns() == 1; }));
-    std::this_thread::sleep_for(InputLockEventTapRunner::kSlice + 100ms);
+        [&] { return sink->installed == last && runner.liveRuns() == 1; }, 30s));
+    // The newest run goes through a few slices of its own before anything is looked at again.
+    const int slicesBefore = *taps->slices;
+    ASSERT_TRUE(test::processEventsUntil([&] { return *taps->slices >= slicesBefore + 3; }, 30s));
     EXPECT_EQ(sink->installed, last);
     EXPECT_EQ(rig.frames->live, 2);
     EXPECT_LE(rig.frames->maxLive, 2) << "two runs held the devices at once";
@@ -380,8 +429,10 @@ TEST(EvdevTapRunner, QuickRestartsLeaveOneRunAndStopEndsItWithinASlice)
     QElapsedTimer elapsed;
     elapsed.start();
     runner.stop();
-    ASSERT_TRUE(runner.waitUntilIdle(2s));
-    EXPECT_LE(elapsed.elapsed(), InputLockEventTapRunner::kSlice.count() + 150);
+    // The run may finish the slice it is in but begins no other.
+    const int slicesAtStop = *taps->slices;
+    ASSERT_TRUE(runner.waitUntilIdle(30s)) << "still running " << elapsed.elapsed() << " ms on";
+    EXPECT_LE(*taps->slices - slicesAtStop, 1);
     EXPECT_EQ(sink->installed, 0u);
     EXPECT_EQ(rig.frames->live, 0);
     std::lock_guard lock(sink->mutex);

@@ -5,7 +5,9 @@
 #include "unit/monitor/MonitorFakes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -221,7 +223,9 @@ TEST(LinuxMonitorReader, ApplicationIdFromCgroupUnit)
             << c.path;
 }
 
-// The figures agree with the system's own tools, read in the same moment on this machine.
+// The figures agree with the system's own tools on this machine. Other programs (and other
+// tests) keep running, so each tool is run between two readings of ours and may land anywhere
+// between them: what changed meanwhile is the tolerance.
 TEST(LinuxMonitorReader, AgreesWithFreePsAndProcUptime)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("free")).isEmpty() ||
@@ -230,62 +234,104 @@ TEST(LinuxMonitorReader, AgreesWithFreePsAndProcUptime)
     LinuxMonitorReader reader;
 
     // Memory: free -b, used = total - available.
+    const auto memBefore = reader.readMemory();
     const QStringList mem = run(QStringLiteral("free"), {QStringLiteral("-b")})
                                 .split(QLatin1Char('\n'))
                                 .filter(QStringLiteral("Mem:"))
                                 .value(0)
                                 .simplified()
                                 .split(QLatin1Char(' '));
+    const auto memAfter = reader.readMemory();
     ASSERT_GE(mem.size(), 7);
-    const auto ours = reader.readMemory();
-    ASSERT_TRUE(ours);
+    ASSERT_TRUE(memBefore && memAfter);
     const double total = mem[1].toDouble();
-    const double available = mem[6].toDouble();
-    EXPECT_NEAR(double(ours->totalBytes), total, total * 0.01);
-    EXPECT_NEAR(double(ours->totalBytes - ours->availableBytes), total - available, total * 0.01);
+    const double freeUsed = total - mem[6].toDouble();
+    EXPECT_NEAR(double(memBefore->totalBytes), total, total * 0.01);
+    const double usedBefore = double(memBefore->totalBytes - memBefore->availableBytes);
+    const double usedAfter = double(memAfter->totalBytes - memAfter->availableBytes);
+    const double slack = total * 0.01;
+    EXPECT_GE(freeUsed, std::min(usedBefore, usedAfter) - slack)
+        << "ours " << usedBefore << ".." << usedAfter;
+    EXPECT_LE(freeUsed, std::max(usedBefore, usedAfter) + slack)
+        << "ours " << usedBefore << ".." << usedAfter;
 
-    // Processes: count within 2 (or 2 %), and resident sizes equal to ps for steady processes.
+    // Processes: ps lists them before and after our reading.
     QProcess sleeper;
     sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(sleeper.waitForStarted());
-    // Other tests start and end processes meanwhile, so ps counts on both sides of our reading.
-    const auto psCount = [] {
-        return int(run(QStringLiteral("ps"), {QStringLiteral("-e"), QStringLiteral("--no-headers")})
-                       .trimmed()
-                       .split(QLatin1Char('\n'))
-                       .size());
+    const auto psPids = [] {
+        QSet<qint32> pids;
+        for (const QString &line :
+             run(QStringLiteral("ps"),
+                 {QStringLiteral("-e"), QStringLiteral("-o"), QStringLiteral("pid=")})
+                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            pids.insert(line.trimmed().toInt());
+        return pids;
     };
-    const int before = psCount();
+    const QSet<qint32> before = psPids();
     std::vector<ProcessTimes> all;
     ASSERT_TRUE(reader.readProcessTimes(all));
-    const int after = psCount();
-    const int tolerance = std::max(2, std::max(before, after) / 50);
-    EXPECT_GE(int(all.size()), std::min(before, after) - tolerance)
-        << all.size() << " vs ps " << before << ".." << after;
-    EXPECT_LE(int(all.size()), std::max(before, after) + tolerance)
-        << all.size() << " vs ps " << before << ".." << after;
+    const QSet<qint32> after = psPids();
+    ASSERT_FALSE(before.isEmpty());
+    QSet<qint32> ours;
+    for (const ProcessTimes &t : all)
+        ours.insert(t.pid);
+    // Every process that lived through the whole reading is in it...
+    QSet<qint32> throughout = before;
+    throughout.intersect(after);
+    QList<qint32> missing;
+    for (const qint32 pid : throughout)
+        if (!ours.contains(pid))
+            missing << pid;
+    EXPECT_TRUE(missing.isEmpty()) << "not read: " << testing::PrintToString(missing);
+    // ...and one that ps never saw started and ended in between: it is gone now. A thread's id,
+    // which ps does not list as a process, would still be there.
+    QSet<qint32> unseen = ours;
+    unseen.subtract(before).subtract(after);
+    QList<qint32> unexplained;
+    for (const qint32 pid : unseen)
+        if (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
+            unexplained << pid;
+    EXPECT_TRUE(unexplained.isEmpty()) << "not processes: " << testing::PrintToString(unexplained);
 
-    for (const qint64 pid : {qint64(sleeper.processId()), qint64(getppid()), qint64(1)}) {
+    // Resident sizes: ps's figure lies between our two readings.
+    const auto ourRss = [&reader](qint64 pid) -> qint64 {
         std::vector<ProcessTimes> again;
         reader.readProcessTimes(again);
         const ProcessTimes *t = findPid(again, qint32(pid));
-        ASSERT_TRUE(t) << pid;
+        return t ? t->residentBytes / 1024 : -1;
+    };
+    for (const qint64 pid : {qint64(sleeper.processId()), qint64(getppid()), qint64(1)}) {
+        const qint64 rssBefore = ourRss(pid);
         const qint64 psRss =
             run(QStringLiteral("ps"), {QStringLiteral("-o"), QStringLiteral("rss="),
                                        QStringLiteral("-p"), QString::number(pid)})
                 .trimmed()
                 .toLongLong();
-        EXPECT_EQ(t->residentBytes / 1024, psRss) << "pid " << pid;
+        const qint64 rssAfter = ourRss(pid);
+        ASSERT_GE(rssBefore, 0) << pid;
+        ASSERT_GE(rssAfter, 0) << pid;
+        EXPECT_GE(psRss, std::min(rssBefore, rssAfter))
+            << "pid " << pid << ", ours " << rssBefore << ".." << rssAfter;
+        EXPECT_LE(psRss, std::max(rssBefore, rssAfter))
+            << "pid " << pid << ", ours " << rssBefore << ".." << rssAfter;
     }
     sleeper.kill();
     sleeper.waitForFinished();
 
-    // Uptime within 1 s of /proc/uptime.
-    QFile uptimeFile(QStringLiteral("/proc/uptime"));
-    ASSERT_TRUE(uptimeFile.open(QIODevice::ReadOnly));
-    const double procUptime =
-        QString::fromLatin1(uptimeFile.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
+    // Uptime: between two readings of /proc/uptime (10 ms steps).
+    const auto procUptime = [] {
+        QFile file(QStringLiteral("/proc/uptime"));
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0).toDouble()
+                   : -1.0;
+    };
     norv::test::FakeSMC smc;
+    const double uptimeBefore = procUptime();
     SystemMonitorService service(reader, smc, TimerScheduler::mainThread());
-    EXPECT_NEAR(service.dashboard().uptime, procUptime, 1.0);
+    const double uptime = service.dashboard().uptime;
+    const double uptimeAfter = procUptime();
+    ASSERT_GT(uptimeBefore, 0);
+    EXPECT_GE(uptime, uptimeBefore);
+    EXPECT_LE(uptime, uptimeAfter);
 }

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -85,7 +86,13 @@ protected:
         reader.uptime = 2 * 86400 + 5 * 3600 + 13 * 60 + 7;
         smc.temperature = 47.4;
     }
-    ~OverviewViewTest() override { view.reset(); }
+    ~OverviewViewTest() override
+    {
+        view.reset();
+        // The view reads the machine summary on the thread pool from this fixture: a read still
+        // running after the test must not outlive it.
+        QThreadPool::globalInstance()->waitForDone();
+    }
 
     /** The sampler, created (and so sampled once) on first use from the reader's figures. */
     SystemMonitorService &sampler()

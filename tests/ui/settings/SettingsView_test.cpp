@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,6 +35,10 @@ const QLocale kRussian(QStringLiteral("ru_RU"));
 
 struct SettingsFixture : ::testing::Test
 {
+    // The screen reads the machine summary on the thread pool through services(), which point
+    // into this fixture: a read still running after the test must not outlive it.
+    ~SettingsFixture() override { QThreadPool::globalInstance()->waitForDone(); }
+
     std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     DynamicIslandConfiguration island{*store};
     AppConfiguration config{*store, [this]() -> DynamicIslandConfiguration & { return island; }};

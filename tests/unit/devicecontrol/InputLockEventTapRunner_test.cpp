@@ -2,7 +2,6 @@
 
 #include "core/devicecontrol/InputLockEventTapRunner.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace norv {
@@ -12,7 +11,7 @@ using namespace std::chrono_literals;
 using devicetest::FakeTapFactory;
 using devicetest::RecordingSink;
 
-template <typename Pred> bool waitFor(Pred done, std::chrono::milliseconds timeout = 3s)
+template <typename Pred> bool waitFor(Pred done, std::chrono::milliseconds timeout = 30s)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done() && std::chrono::steady_clock::now() < deadline)
@@ -42,8 +41,9 @@ TEST_F(TapRunnerTest, QuickRestartsLeaveOnlyTheNewestRun)
     const quint64 last = runner.start(InputLockMode::trackpad, sink);
 
     ASSERT_TRUE(waitFor([&] { return installedRun() == last && runner.liveRuns() == 1; }));
-    // Let any straggler have its slice before looking again.
-    std::this_thread::sleep_for(InputLockEventTapRunner::kSlice + 100ms);
+    // The older runs' threads are gone; the newest goes through a few slices before anything is
+    // looked at again.
+    ASSERT_TRUE(taps->waitForTicks(3, 30s));
     EXPECT_EQ(installedRun(), last);
     EXPECT_EQ(runner.liveRuns(), 1);
     const FakeTapFactory::Counters counters = taps->counters();
@@ -72,11 +72,12 @@ TEST_F(TapRunnerTest, StopEndsARunWithinOneSlice)
 {
     runner.start(InputLockMode::keyboard, sink);
     ASSERT_TRUE(waitFor([&] { return installedRun() != 0; }));
-    QElapsedTimer elapsed;
-    elapsed.start();
     runner.stop();
-    ASSERT_TRUE(runner.waitUntilIdle(2s));
-    EXPECT_LE(elapsed.elapsed(), InputLockEventTapRunner::kSlice.count() + 100);
+    // Counted in slices, not milliseconds: the run may finish the slice it is in (a look at
+    // Super follows each slice), but starts no other.
+    const int ticksAtStop = taps->counters().ticks;
+    ASSERT_TRUE(runner.waitUntilIdle(30s));
+    EXPECT_LE(taps->counters().ticks - ticksAtStop, 1);
     EXPECT_EQ(taps->counters().closed, 1);
 }
 

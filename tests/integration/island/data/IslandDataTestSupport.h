@@ -113,21 +113,4 @@ inline QString writeScript(const QTemporaryDir &dir, const QString &name, const 
     return path;
 }
 
-/** Runs the event loop for `ms` and returns the longest gap between 5 ms timer ticks. */
-inline qint64 longestStallWhileRunning(int ms)
-{
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout,
-                     [&] { longest = std::max(longest, sinceTick.restart()); });
-    tick.start();
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return longest;
-}
-
 } // namespace norv::test

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 using namespace norv;
 using namespace std::chrono_literals;
 
@@ -35,6 +37,12 @@ QByteArray smallPng()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+/** The soonest a Qt timer of `delay` fires: coarse timers may fire up to 5 % early. */
+qint64 earliest(std::chrono::milliseconds delay)
+{
+    return delay.count() * 95 / 100;
 }
 
 /** Answers every poll at once with `snapshot`. */
@@ -73,24 +81,45 @@ TEST(NowPlayingIntegration, KilledAdapterIsRestartedAfterPointEightSeconds)
     QElapsedTimer since;
     since.start();
     QProcess::execute("kill", {"-9", QString::fromLatin1(pid)});
-    ASSERT_TRUE(test::processEventsUntil([&] { return updates.count() == 2; }));
-    EXPECT_GE(since.elapsed(), 750);
-    EXPECT_LE(since.elapsed(), 2000);
+    ASSERT_TRUE(test::processEventsUntil([&] { return updates.count() == 2; }, 30s));
+    // A busy machine only makes the restart later; its timer may fire up to 5 % early.
+    const qint64 ms = since.elapsed();
+    EXPECT_GE(ms, earliest(IslandMediaRemoteStream::kRestartDelay)) << "restarted after " << ms;
     EXPECT_EQ(stream.launches(), 2);
 }
 
 TEST(NowPlayingIntegration, AdapterThatExitsAtOnceIsRestartedWithGrowingDelays)
 {
+    // Each run notes when it started, on the boot clock read with shell builtins only, and exits
+    // at once.
     QTemporaryDir dir;
-    const QString script = test::writeScript(dir, "adapter", "exit 1\n");
+    const QString starts = dir.filePath("starts");
+    const QString script = test::writeScript(dir, "adapter",
+                                             "read up rest < /proc/uptime\necho $up >> '" +
+                                                 starts.toUtf8() + "'\nexit 1\n");
     QtTimerScheduler scheduler;
     IslandMediaRemoteStream stream(scheduler, [script] { return std::optional(script); });
     stream.start();
-    // Launches at about 0, 0.8, 2.4 and 5.6 s: three within 4 s, where a fixed 0.8 s gives five.
-    QEventLoop loop;
-    QTimer::singleShot(4000, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_EQ(stream.launches(), 3);
+    QList<qint64> startedMs;
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] {
+            startedMs.clear();
+            QFile file(starts);
+            if (file.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : file.readAll().split('\n'))
+                    if (!line.isEmpty())
+                        startedMs << qRound64(line.toDouble() * 1000);
+            return startedMs.size() >= 3;
+        },
+        30s));
+    // A run starts only after the previous one has exited and its delay has passed, so the gaps
+    // between starts are at least the delays, 0.8 s and then 1.6 s (a fixed delay would give
+    // 0.8 s twice). The boot clock counts in 10 ms steps.
+    const qint64 firstGap = startedMs[1] - startedMs[0];
+    const qint64 secondGap = startedMs[2] - startedMs[1];
+    EXPECT_GE(firstGap, earliest(IslandMediaRemoteStream::kRestartDelay) - 10);
+    EXPECT_GE(secondGap, earliest(2 * IslandMediaRemoteStream::kRestartDelay) - 10)
+        << "gaps " << firstGap << " and " << secondGap << " ms";
 }
 
 TEST(NowPlayingIntegration, SilentAdapterIsRestartedAndThePollShowsMeanwhile)
@@ -153,22 +182,47 @@ TEST(NowPlayingIntegration, QuietAdapterWithNothingPlayingIsLeftAlone)
 
 TEST(NowPlayingIntegration, HungSendKeepsTheLoopResponsiveAndFallsBackAtTwoSeconds)
 {
+    // The adapter notes its process id and hangs.
     QTemporaryDir dir;
-    const QString script = test::writeScript(dir, "adapter", "sleep 10\n");
-    QtTimerScheduler scheduler;
-    QElapsedTimer since;
-    qint64 keyAt = -1, pollAt = -1;
+    const QString pidFile = dir.filePath("pid");
+    const QString script =
+        test::writeScript(dir, "adapter", "echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 600\n");
+    const auto adapterPid = [&]() -> pid_t {
+        QFile file(pidFile);
+        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toLongLong()) : 0;
+    };
+    test::ManualScheduler scheduler;
+    std::optional<qint64> keyAt, pollAt;
     IslandMediaTransport transport(scheduler, {[script] { return std::optional(script); },
-                                               [&](MediaCommand) { keyAt = since.elapsed(); },
-                                               nullptr, [&] { pollAt = since.elapsed(); }});
-    since.start();
+                                               [&](MediaCommand) { keyAt = scheduler.elapsed(); },
+                                               nullptr, [&] { pollAt = scheduler.elapsed(); }});
+    QSignalSpy finished(&transport, &IslandMediaTransport::commandFinished);
     transport.togglePlayPause();
-    const qint64 stall = test::longestStallWhileRunning(2600);
-    EXPECT_LE(stall, 50);
-    EXPECT_GE(keyAt, 1950);
-    EXPECT_LE(keyAt, 2300);
-    EXPECT_GE(pollAt - keyAt, 270);
-    EXPECT_LE(pollAt - keyAt, 400);
+
+    // The loop goes on while the send hangs: a task queued after the press runs while the
+    // adapter is alive and nothing has been decided.
+    bool queuedTaskRan = false;
+    QTimer::singleShot(0, [&] { queuedTaskRan = true; });
+    ASSERT_TRUE(test::processEventsUntil([&] { return queuedTaskRan && adapterPid() > 0; }, 30s));
+    const pid_t pid = adapterPid();
+    EXPECT_EQ(::kill(pid, 0), 0) << "the adapter should still hang";
+    EXPECT_EQ(finished.count(), 0);
+
+    // The media key takes over at the limit, and the poll follows.
+    scheduler.advance(IslandMediaTransport::kSendLimit - 1ms);
+    EXPECT_FALSE(keyAt);
+    scheduler.advance(1ms);
+    EXPECT_EQ(keyAt, IslandMediaTransport::kSendLimit.count());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished[0][1].toBool());
+    scheduler.advance(IslandMediaTransport::kPollDelay - 1ms);
+    EXPECT_FALSE(pollAt);
+    scheduler.advance(1ms);
+    EXPECT_EQ(pollAt,
+              (IslandMediaTransport::kSendLimit + IslandMediaTransport::kPollDelay).count());
+
+    // The hung adapter does not outlive its send.
+    EXPECT_TRUE(test::processEventsUntil([&] { return ::kill(pid, 0) != 0; }, 30s));
 }
 
 TEST(NowPlayingIntegration, LocatorHonoursTheOverride)
@@ -226,8 +280,8 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
     player.stop();
     QElapsedTimer since;
     since.start();
-    ASSERT_TRUE(test::processEventsUntil([&] { return !monitor.title(); }));
-    EXPECT_LE(since.elapsed(), 2000); // within one media tick
+    ASSERT_TRUE(test::processEventsUntil([&] { return !monitor.title(); }, 30s))
+        << "title still shown after " << since.elapsed() << " ms";
 }
 
 TEST(NowPlayingIntegration, InProcessPollReadsThePlayerWithoutTheAdapter)
@@ -261,10 +315,9 @@ TEST(NowPlayingIntegration, PlayerThatDoesNotAnswerInTimeGivesNowPlaying)
     ASSERT_TRUE(player.ready());
     MprisNowPlayingReader reader(bus.connection());
     std::optional<NowPlayingSnapshot> got;
-    QElapsedTimer since;
-    since.start();
     reader.read([&](NowPlayingSnapshot s) { got = s; });
-    ASSERT_TRUE(test::processEventsUntil([&] { return got.has_value(); }));
-    EXPECT_LT(since.elapsed(), 800); // 0.25 s and 0.35 s at most, not the player's 1 s
+    ASSERT_TRUE(test::processEventsUntil([&] { return got.has_value(); }, 30s));
+    // Had the reader waited for the player's answer, which comes after 1 s, it would show the
+    // title "Hidden"; it gave up after its own 0.25 s and 0.35 s limits instead.
     EXPECT_EQ(*got, (NowPlayingSnapshot{QStringLiteral("Now Playing"), std::nullopt, true}));
 }

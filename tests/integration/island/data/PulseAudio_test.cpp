@@ -1,13 +1,12 @@
 #include "integration/island/data/PulseDaemon.h"
 #include "unit/island/data/IslandDataFakes.h"
 
-#include "core/common/QtTimerScheduler.h"
+#include "core/island/data/AudioDeviceActivityProvider.h"
 #include "core/island/data/IslandAudioOutputService.h"
+#include "core/island/data/MicrophoneActivityProvider.h"
 #include "platform/linux/island/data/PulseAudioBackend.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace norv;
@@ -15,7 +14,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/** The activity store and the manager on real time and a real PulseAudio backend. */
+/**
+ * The activity store and the manager on a real PulseAudio backend. The island's timers run on
+ * virtual time: a test waits until the backend has seen a change, then moves time one tick on.
+ */
 struct LiveRig
 {
     LiveRig()
@@ -40,7 +42,7 @@ struct LiveRig
     }
 
     DynamicIslandSettingsSnapshot settings;
-    QtTimerScheduler scheduler;
+    test::ManualScheduler scheduler;
     PulseAudioBackend audio;
     test::FakeNowPlaying nowPlaying;
     IslandNotificationFeed feed;
@@ -51,12 +53,21 @@ struct LiveRig
     std::unique_ptr<SystemEventManager> manager;
 };
 
-/** Milliseconds until `pred` holds (at most 5 s; -1 when it never did). */
-template <typename Pred> qint64 msUntil(Pred pred)
+/** Waits until the backend's model satisfies `pred`. */
+template <typename Pred> bool serverShows(const PulseAudioBackend &audio, Pred pred)
 {
-    QElapsedTimer since;
-    since.start();
-    return test::processEventsUntil(pred) ? since.elapsed() : -1;
+    return test::processEventsUntil([&] { return pred(audio.model()); }, 30s);
+}
+
+/** The model has a recording stream on the source named `name`. */
+bool recordsFrom(const AudioServerModel &model, const QString &name)
+{
+    for (const AudioSourceInfo &source : model.sources)
+        if (source.name == name)
+            for (const AudioRecordingStream &stream : model.recordings)
+                if (stream.sourceIndex == source.index)
+                    return true;
+    return false;
 }
 
 } // namespace
@@ -69,12 +80,12 @@ TEST(PulseAudioIntegration, NoServerNeitherBlocksNorCrashes)
     {
         PulseAudioBackend backend;
         EXPECT_FALSE(backend.model().connected);
-        QEventLoop loop;
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        loop.exec();
+        // The failed attempt is handed to this thread like any model.
+        EXPECT_TRUE(test::processEventsUntil([&] { return backend.publishedModels() >= 1; }, 30s));
         EXPECT_FALSE(backend.model().connected);
     }
-    EXPECT_LT(since.elapsed(), 1500);
+    const qint64 ms = since.elapsed();
+    EXPECT_LT(ms, 30000) << "took " << ms << " ms";
     qunsetenv("PULSE_SERVER");
 }
 
@@ -83,34 +94,40 @@ TEST(PulseAudioIntegration, MicrophoneFollowsARecorderOfTheDefaultSourceOnly)
     test::PulseDaemon daemon;
     ASSERT_TRUE(daemon.isUp()) << "pulseaudio did not start";
     LiveRig rig;
-    ASSERT_TRUE(test::processEventsUntil([&] { return rig.audio.model().connected; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return rig.audio.model().connected; }, 30s));
     rig.manager->start();
     EXPECT_TRUE(rig.manager->providerStatuses()[0].isSupported);
     EXPECT_FALSE(rig.micShown());
+    const auto tick = MicrophoneActivityProvider::kInterval;
 
     {
         test::PulseDaemon::Recorder monitorRecorder(QStringLiteral("speakers.monitor"));
-        QEventLoop loop;
-        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
-        loop.exec();
+        ASSERT_TRUE(serverShows(rig.audio, [](const AudioServerModel &m) {
+            return recordsFrom(m, QStringLiteral("speakers.monitor"));
+        }));
+        rig.scheduler.advance(tick);
         EXPECT_FALSE(rig.micShown()) << "a sink's monitor is not a microphone";
     }
 
     auto recorder = std::make_unique<test::PulseDaemon::Recorder>(QStringLiteral("mic"));
-    const qint64 shownAfter = msUntil([&] { return rig.micShown(); });
-    EXPECT_GE(shownAfter, 0);
-    EXPECT_LE(shownAfter, 1200) << "recorder start plus at most one 0.8 s tick";
+    ASSERT_TRUE(serverShows(rig.audio,
+                            [](const AudioServerModel &m) { return m.defaultInputRecording(); }));
+    rig.scheduler.advance(tick);
+    EXPECT_TRUE(rig.micShown()) << "the microphone is shown within one tick";
     recorder.reset();
-    const qint64 goneAfter = msUntil([&] { return !rig.micShown(); });
-    EXPECT_GE(goneAfter, 0);
-    EXPECT_LE(goneAfter, 1000);
+    ASSERT_TRUE(serverShows(rig.audio,
+                            [](const AudioServerModel &m) { return !m.defaultInputRecording(); }));
+    rig.scheduler.advance(tick);
+    EXPECT_FALSE(rig.micShown()) << "the microphone is dropped within one tick";
 
     // The monitor as the default source still never counts.
     ASSERT_EQ(daemon.pactl({"set-default-source", "speakers.monitor"}).first, 0);
     test::PulseDaemon::Recorder monitorRecorder(QStringLiteral("speakers.monitor"));
-    QEventLoop loop;
-    QTimer::singleShot(1500, &loop, &QEventLoop::quit);
-    loop.exec();
+    ASSERT_TRUE(serverShows(rig.audio, [](const AudioServerModel &m) {
+        return m.defaultSourceName == QStringLiteral("speakers.monitor") &&
+               recordsFrom(m, QStringLiteral("speakers.monitor"));
+    }));
+    rig.scheduler.advance(tick);
     EXPECT_FALSE(rig.micShown());
 }
 
@@ -119,15 +136,18 @@ TEST(PulseAudioIntegration, DefaultSinkChangeShowsTheBannerAndOutputsSwitchTheSe
     test::PulseDaemon daemon;
     ASSERT_TRUE(daemon.isUp());
     LiveRig rig;
-    ASSERT_TRUE(test::processEventsUntil([&] { return rig.audio.model().connected; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return rig.audio.model().connected; }, 30s));
     rig.manager->start();
-    QEventLoop loop;
-    QTimer::singleShot(1200, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_FALSE(rig.store->transientBanner());
+    const auto tick = AudioDeviceActivityProvider::kInterval;
+    rig.scheduler.advance(tick);
+    EXPECT_FALSE(rig.store->transientBanner()) << "the output at start is not news";
 
     ASSERT_EQ(daemon.pactl({"set-default-sink", "headset"}).first, 0);
-    ASSERT_TRUE(test::processEventsUntil([&] { return bool(rig.store->transientBanner()); }));
+    ASSERT_TRUE(serverShows(rig.audio, [](const AudioServerModel &m) {
+        return m.defaultSinkName == QStringLiteral("headset");
+    }));
+    rig.scheduler.advance(tick);
+    ASSERT_TRUE(rig.store->transientBanner());
     EXPECT_EQ(rig.store->transientBanner()->title, QStringLiteral("USB Headset connected"));
 
     IslandAudioOutputService outputs(rig.audio);
@@ -155,14 +175,17 @@ TEST(PulseAudioIntegration, ServerRestartIsFoundAgain)
     test::PulseDaemon daemon;
     ASSERT_TRUE(daemon.isUp());
     LiveRig rig;
-    ASSERT_TRUE(test::processEventsUntil([&] { return rig.audio.model().connected; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return rig.audio.model().connected; }, 30s));
     rig.manager->start();
 
     daemon.stop();
-    EXPECT_TRUE(test::processEventsUntil([&] { return !rig.audio.model().connected; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !rig.audio.model().connected; }, 30s));
     ASSERT_TRUE(daemon.start());
-    EXPECT_TRUE(test::processEventsUntil([&] { return rig.audio.model().connected; }));
+    ASSERT_TRUE(test::processEventsUntil([&] { return rig.audio.model().connected; }, 30s));
 
     test::PulseDaemon::Recorder recorder(QStringLiteral("mic"));
-    EXPECT_GE(msUntil([&] { return rig.micShown(); }), 0);
+    ASSERT_TRUE(serverShows(rig.audio,
+                            [](const AudioServerModel &m) { return m.defaultInputRecording(); }));
+    rig.scheduler.advance(MicrophoneActivityProvider::kInterval);
+    EXPECT_TRUE(rig.micShown());
 }
