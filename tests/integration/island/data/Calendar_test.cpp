@@ -59,10 +59,9 @@ struct CalendarRig
     }
     void waitForLoad()
     {
-        QSignalSpy done(reader.get(), &IslandCalendarReader::reloaded);
-        if (reader->isLoading()) {
-            ASSERT_TRUE(done.wait(5000));
-        }
+        // A reload asked for while one runs follows it: wait until no load is left.
+        ASSERT_TRUE(test::processEventsUntil([&] { return !reader->isLoading(); },
+                                             std::chrono::seconds(30)));
     }
     static QDateTime msk(int day, int hour, int minute = 0)
     {
