@@ -25,4 +25,29 @@ qint64 CleanerCategoryResult::selectedBytes() const
     return total;
 }
 
+CleanerCategoryResult
+CleanerCategoryResult::retained(const std::function<bool(qsizetype)> &keep,
+                                const QHash<qsizetype, QString> &reasons) const
+{
+    CleanerCategoryResult result;
+    result.category = category;
+    result.isSelected = isSelected;
+    qsizetype kept = 0;
+    result.items = items.filtered([&](qsizetype i) {
+        if (!keep(i))
+            return false;
+        if (!isTicked(i)) {
+            result.unticked.resize(kept + 1);
+            result.unticked.setBit(kept);
+        }
+        if (const auto reason = reasons.constFind(i); reason != reasons.cend())
+            result.failures.insert(kept, reason.value());
+        ++kept;
+        return true;
+    });
+    if (!result.unticked.isEmpty())
+        result.unticked.resize(kept);
+    return result;
+}
+
 } // namespace norv

@@ -5,6 +5,8 @@
 #include <QBitArray>
 #include <QHash>
 
+#include <functional>
+
 namespace norv {
 
 /** What one category's scan found, what of it the user keeps, and whether a clean deletes it. */
@@ -31,6 +33,13 @@ struct CleanerCategoryResult
     qsizetype selectedCount() const;
     /** What they free. */
     qint64 selectedBytes() const;
+
+    /**
+     * The result with only the entries for which `keep(index)` is true; their ticks follow
+     * them, and their failure reasons are taken from `reasons` (by the old index).
+     */
+    CleanerCategoryResult retained(const std::function<bool(qsizetype)> &keep,
+                                   const QHash<qsizetype, QString> &reasons) const;
 
     bool operator==(const CleanerCategoryResult &) const = default;
 };

@@ -481,28 +481,9 @@ void CleanerEngine::cleanSelected()
                     if (job < 0 || job >= removed.size())
                         continue;
                     const QBitArray &gone = removed.at(job);
-                    const QHash<qsizetype, QString> &jobProblems = problems.at(job);
-                    QBitArray unticked;
-                    QHash<qsizetype, QString> reasons;
-                    qsizetype kept = 0;
-                    const QBitArray oldUnticked = result.unticked;
-                    result.items = result.items.filtered([&](qsizetype i) {
-                        if (i < gone.size() && gone.testBit(i))
-                            return false;
-                        if (i < oldUnticked.size() && oldUnticked.testBit(i)) {
-                            unticked.resize(kept + 1);
-                            unticked.setBit(kept);
-                        }
-                        if (const auto reason = jobProblems.constFind(i);
-                            reason != jobProblems.cend())
-                            reasons.insert(kept, reason.value());
-                        ++kept;
-                        return true;
-                    });
-                    if (!unticked.isEmpty())
-                        unticked.resize(kept);
-                    result.unticked = unticked;
-                    result.failures = reasons;
+                    result = result.retained(
+                        [&](qsizetype i) { return i >= gone.size() || !gone.testBit(i); },
+                        problems.at(job));
                     changed = true;
                 }
                 if (changed)
@@ -561,44 +542,17 @@ void CleanerEngine::addExclusion(const QString &path)
         return; // the clean works on its own copy; the next scan leaves the files out
     // The kept files leave the results at once, with their ticks and reasons following them.
     const QByteArray kept = QFile::encodeName(clean);
+    const QByteArray keptFolder = kept + '/';
     bool changed = false;
     for (CleanerCategoryResult &result : m_categoryResults) {
-        QBitArray unticked;
-        QHash<qsizetype, QString> failures;
-        qsizetype index = 0;
-        qsizetype next = 0;
-        const CleanerCategoryResult before = result;
-        CleanerItemList remaining;
-        for (qsizetype f = 0; f < before.items.folderCount(); ++f) {
-            const CleanerItemList::Folder folder = before.items.folder(f);
-            const bool folderKept = folder.path == QByteArrayView(kept) ||
-                                    folder.path.startsWith(QByteArray(kept + '/'));
-            for (index = folder.first; index < folder.end; ++index) {
-                if (folderKept ||
-                    folder.path.toByteArray() + '/' + before.items.nameAt(index).toByteArray() ==
-                        kept) {
-                    changed = true;
-                    continue;
-                }
-                if (!before.isTicked(index)) {
-                    unticked.resize(next + 1);
-                    unticked.setBit(next);
-                }
-                if (const auto reason = before.failures.constFind(index);
-                    reason != before.failures.cend())
-                    failures.insert(next, reason.value());
-                remaining.append(folder.path, before.items.nameAt(index), folder.category,
-                                 before.items.sizeAt(index), folder.device,
-                                 before.items.inodeAt(index), before.items.modifiedAt(index),
-                                 before.items.isSharedAt(index));
-                ++next;
-            }
-        }
-        if (!unticked.isEmpty())
-            unticked.resize(next);
-        result.items = remaining;
-        result.unticked = unticked;
-        result.failures = failures;
+        const qsizetype before = result.items.size();
+        result = result.retained(
+            [&](qsizetype i) {
+                const QByteArray path = result.items.at(i).nativePath;
+                return path != kept && !path.startsWith(keptFolder);
+            },
+            result.failures);
+        changed = changed || result.items.size() != before;
     }
     if (changed)
         Q_EMIT categoryResultsChanged();
