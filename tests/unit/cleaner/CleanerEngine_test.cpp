@@ -12,35 +12,11 @@
 #include <gtest/gtest.h>
 
 using namespace norv;
+using norv::test::allCategories;
 using norv::test::FixtureHome;
+using norv::test::GatedOpenFiles;
 
-namespace {
-
-/** Blocks the walk of the `blockAt`-th category (1-based) until released. */
-class GatedOpenFiles final : public OpenFilesSource
-{
-public:
-    int blockAt = 0;
-    mutable std::atomic_int calls{0};
-    mutable QSemaphore entered;
-    mutable QSemaphore release;
-    FileIdentitySet openFiles() const override
-    {
-        if (++calls == blockAt) {
-            entered.release();
-            release.acquire();
-        }
-        return {};
-    }
-};
-
-QSet<CleanerCategory> allCategories()
-{
-    const QList<CleanerCategory> all = cleaner::allCases();
-    return {all.begin(), all.end()};
-}
-
-} // namespace
+namespace {} // namespace
 
 class CleanerEngineTest : public ::testing::Test
 {

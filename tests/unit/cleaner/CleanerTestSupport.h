@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/cleaner/CleanerCategory.h"
 #include "core/cleaner/CleanerLocations.h"
 #include "core/cleaner/OpenFilesSource.h"
 #include "core/common/Clock.h"
@@ -9,15 +10,47 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 namespace norv::test {
+
+/**
+ * Open files of nobody, but the `blockAt`-th call (1-based: each category's walk and each
+ * clean's start asks once) blocks until released, so a test can act while that work waits.
+ */
+class GatedOpenFiles final : public OpenFilesSource
+{
+public:
+    int blockAt = 0;
+    mutable std::atomic_int calls{0};
+    mutable QSemaphore entered;
+    mutable QSemaphore release;
+    FileIdentitySet openFiles() const override
+    {
+        if (++calls == blockAt) {
+            entered.release();
+            release.acquire();
+        }
+        return {};
+    }
+};
+
+/** Every category. */
+inline QSet<CleanerCategory> allCategories()
+{
+    const QList<CleanerCategory> all = cleaner::allCases();
+    return {all.begin(), all.end()};
+}
 
 /** A fixed list of open files. */
 class FixedOpenFiles final : public OpenFilesSource

@@ -16,33 +16,11 @@
 #include <unistd.h>
 
 using namespace norv;
+using norv::test::allCategories;
 using norv::test::FixtureHome;
+using norv::test::GatedOpenFiles;
 
 namespace {
-
-QSet<CleanerCategory> allCategories()
-{
-    const QList<CleanerCategory> all = cleaner::allCases();
-    return {all.begin(), all.end()};
-}
-
-/** Holds the clean's worker at its start until released. */
-class GateOnCall final : public OpenFilesSource
-{
-public:
-    int blockAt = 0;
-    mutable std::atomic_int calls{0};
-    mutable QSemaphore entered;
-    mutable QSemaphore release;
-    FileIdentitySet openFiles() const override
-    {
-        if (++calls == blockAt) {
-            entered.release();
-            release.acquire();
-        }
-        return {};
-    }
-};
 
 class Cleaner
 {
@@ -426,7 +404,7 @@ TEST(CleanerReview, AScanIsRefusedWhileACleanRunsHereOrInAnotherProcess)
     CleanerLocations locations = fixture.locations();
     locations.cleanLockPath = fixture.base + QStringLiteral("/cleaner.lock");
     FixtureHome::file(fixture.cache() + QStringLiteral("/app/a"), 10);
-    auto gate = std::make_shared<GateOnCall>();
+    auto gate = std::make_shared<GatedOpenFiles>();
     gate->blockAt = 2; // the scan's walk is call 1, the clean's start call 2
     Cleaner cleaning(fixture, locations, gate);
     cleaning.scan({CleanerCategory::userCaches});
