@@ -2,4 +2,4 @@
 # own xcb connection.
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 pkg_check_modules(XCB_COMMON REQUIRED IMPORTED_TARGET xcb)
-target_link_libraries(norv_platform PRIVATE PkgConfig::XCB_COMMON Qt6::Gui)
+target_link_libraries(${NORV_PLATFORM_TARGET} PRIVATE PkgConfig::XCB_COMMON Qt6::Gui)

@@ -1,5 +1,5 @@
 # The monitor posts desktop notifications over the session bus, and finds its helper programs
 # in the build tree when it runs from there.
 find_package(Qt6 REQUIRED COMPONENTS DBus)
-target_link_libraries(norv_platform PRIVATE Qt6::DBus)
-target_compile_definitions(norv_platform PRIVATE NORV_BUILD_TOOLS_DIR="${CMAKE_BINARY_DIR}/src/tools")
+target_link_libraries(${NORV_PLATFORM_TARGET} PRIVATE Qt6::DBus)
+target_compile_definitions(${NORV_PLATFORM_TARGET} PRIVATE NORV_BUILD_TOOLS_DIR="${CMAKE_BINARY_DIR}/src/tools")

@@ -1,0 +1,2 @@
+# The input-access check classes devices by the same tests the input lock uses.
+target_link_libraries(${NORV_PLATFORM_TARGET} PUBLIC norv_platform_devicecontrol)

@@ -1,0 +1,2 @@
+// Must not compile: core sees only core.
+#include "platform/linux/diagnostics/JournalLogSink.h"

@@ -1,0 +1,2 @@
+// Must not compile: core sees only core.
+#include "ui/common/NorvTheme.h"

@@ -1,0 +1,2 @@
+// Must not compile: the screens never reach the composition root.
+#include "app/NorvApp.h"
