@@ -33,8 +33,8 @@ namespace norv {
 
 namespace {
 
-// The CPU card's chart: the line's 36 points of old plus the time axis under it.
-constexpr int kCpuChartHeight = 52;
+// The CPU card's chart: no room for axes without growing the card.
+constexpr int kCpuChartHeight = 36;
 
 // The rows exist before the first refresh; their order is the order overviewRows gives.
 constexpr NorvModuleID kRowOrder[] = {NorvModuleID::smartCleaner, NorvModuleID::systemMonitor,
@@ -114,11 +114,9 @@ QWidget *OverviewView::buildMetrics(QWidget *page)
     layout->setSpacing(12);
 
     // A quiet machine still shows its ups and downs: the scale follows the peak, from 1 % up.
-    m_cpuChart = new LineChart(LineChart::Style::axes);
+    m_cpuChart = new LineChart(LineChart::Style::compact);
     m_cpuChart->setLocale(m_locale);
-    m_cpuChart->setUnits(LineChartUnits::percent(m_locale));
     m_cpuChart->setScale(0, 1, LineChart::Overflow::grow);
-    m_cpuChart->setCapacity(SystemMonitorService::historyLimit);
     m_cpuChart->setLineWidth(2);
     m_cpuChart->setFixedHeight(kCpuChartHeight);
     m_memoryBar = new UsageBar;
@@ -273,8 +271,6 @@ void OverviewView::refreshFigures()
     OverviewMetricCard *cpu = m_cards.value(Metric::cpu);
     cpu->setValue(figures.cpuValue);
     cpu->setSubtitle(figures.cpuSubtitle);
-    if (m_services.monitor)
-        m_cpuChart->setSampleInterval(m_services.monitor->updateInterval());
     m_cpuChart->setValues(figures.cpuHistory);
 
     OverviewMetricCard *memory = m_cards.value(Metric::memory);

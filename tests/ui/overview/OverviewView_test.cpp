@@ -235,35 +235,33 @@ QList<int> accentRows(LineChart &line)
     return rows;
 }
 
-TEST_F(OverviewViewTest, CpuChartScalesToItsLargestValueButAtLeastOneWithAxesInTheScreensLanguage)
+TEST_F(OverviewViewTest, CpuChartScalesToItsLargestValueButAtLeastOne)
 {
     showFresh();
     LineChart &line = *view->cpuChart();
-    ASSERT_EQ(line.style(), LineChart::Style::axes);
-    const QRectF plot = line.plotRect();
+    // The card has room for the line only: the compact style, 36 points high.
+    ASSERT_EQ(line.style(), LineChart::Style::compact);
+    ASSERT_EQ(line.height(), 36);
     line.setValues({});
     EXPECT_TRUE(accentRows(line).isEmpty());
-    // One value is a dot at the newest place, not a line.
+    // One value is a dot, not a line.
     line.setValues({42.0});
     QList<int> rows = accentRows(line);
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_LE(rows.size(), 4);
 
-    // The largest value reaches the top, zero the bottom; the axis says how far that is.
+    // The largest value reaches the top, zero the bottom.
     line.setValues({0.0, 50.0});
     rows = accentRows(line);
     ASSERT_FALSE(rows.isEmpty());
-    EXPECT_LE(rows.first(), plot.top() + 2);
-    EXPECT_GE(rows.last(), plot.bottom() - 2);
-    EXPECT_EQ(line.valueAxisLabels(), (QStringList{"0%", "50%"}));
-    EXPECT_EQ(line.timeAxisLabels().last(), text("chart.time.now"));
-
+    EXPECT_LE(rows.first(), 2);
+    EXPECT_GE(rows.last(), 33);
     // Below 1 the scale stays 1: a largest value of 0.5 reaches half the height, not the top.
     line.setValues({0.0, 0.5});
     rows = accentRows(line);
     ASSERT_FALSE(rows.isEmpty());
-    EXPECT_NEAR(rows.first(), plot.center().y(), 2.5);
-    EXPECT_EQ(line.valueAxisLabels(), (QStringList{"0%", "1%"}));
+    EXPECT_GE(rows.first(), 15);
+    EXPECT_LE(rows.first(), 19);
 }
 
 TEST_F(OverviewViewTest, HeaderLinesAndTheSummaryReadAgainOnEveryAppearance)
