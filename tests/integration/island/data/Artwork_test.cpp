@@ -293,8 +293,7 @@ TEST(Artwork, AdapterGivesTheTrackWithoutCoverForHostileCoverFiles)
 {
     test::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isUp());
-    const QString adapter =
-        QStringLiteral(NORV_SOURCE_DIR "/build/src/tools/norv-media-adapter/norv-media-adapter");
+    const QString adapter = test::builtMediaAdapter();
     ASSERT_TRUE(QFileInfo(adapter).isExecutable()) << "build norv-media-adapter first";
     QTemporaryDir dir;
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0600), 0);

@@ -27,11 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString builtAdapter()
-{
-    return QStringLiteral(NORV_SOURCE_DIR "/build/src/tools/norv-media-adapter/norv-media-adapter");
-}
-
 QByteArray smallPng()
 {
     QImage image(4, 4, QImage::Format_RGB32);
@@ -244,7 +239,8 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
 {
     test::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isUp());
-    ASSERT_TRUE(QFileInfo(builtAdapter()).isExecutable()) << "build norv-media-adapter first";
+    ASSERT_TRUE(QFileInfo(test::builtMediaAdapter()).isExecutable())
+        << "build norv-media-adapter first";
     QTemporaryDir dir;
     QFile cover(dir.filePath("cover.png"));
     ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
@@ -275,7 +271,7 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
 
     QtTimerScheduler scheduler;
     MprisNowPlayingReader reader(bus.connection());
-    const QString adapter = builtAdapter();
+    const QString adapter = test::builtMediaAdapter();
     std::optional<NowPlayingMonitor> monitorHolder;
     monitorHolder.emplace(scheduler, &reader,
                           std::make_unique<IslandMediaRemoteStream>(
@@ -355,7 +351,7 @@ TEST(NowPlayingIntegration, AdapterRemovesItsCoverFileWhenStopped)
     });
     {
         QtTimerScheduler scheduler;
-        const QString adapter = builtAdapter();
+        const QString adapter = test::builtMediaAdapter();
         IslandMediaRemoteStream stream(
             scheduler, [adapter] { return std::optional(adapter); },
             &ArtworkFile::readAdapterCover);
