@@ -7,8 +7,9 @@
 //   calendar  a generated 1 MB file of 5,000 events (repeating ones among them): the reload's
 //             time and longest main-thread stall, and a second reload of the unchanged file,
 //             against a plain libical parse and one-week expansion of the same file.
-//   stream    20,000 lines of about 300 bytes and 50 lines of 1 MB of Base64 through the stream
-//             reader, against QJsonDocument::fromJson on the same lines; resident size over runs.
+//   stream    20,000 lines of about 300 bytes through the stream reader (QJsonDocument), against
+//             QJsonDocument::fromJson alone on the same lines; the CPU of one update and its
+//             share of one core at 10 updates/s; resident size over runs.
 //
 //   norv_bench_islanddata [sources|calendar|stream ...] [--seconds 60]
 
@@ -25,6 +26,7 @@
 #include "core/island/data/NowPlayingMonitor.h"
 #include "core/island/data/SystemEventManager.h"
 #include "core/settings/PreferencesStore.h"
+#include "platform/linux/island/data/ArtworkFile.h"
 #include "platform/linux/island/data/InotifyCameraWatch.h"
 #include "platform/linux/island/data/LibdbusNotificationMonitor.h"
 #include "platform/linux/island/data/LibicalCalendarParser.h"
@@ -209,11 +211,12 @@ void benchSources(int seconds)
     InotifyCameraWatch camera(environment.dir.path());
     QDBusConnection connection = QDBusConnection::sessionBus();
     MprisNowPlayingReader reader(connection);
-    NowPlayingMonitor nowPlaying(
-        scheduler, &reader,
-        std::make_unique<IslandMediaRemoteStream>(
-            scheduler, [] { return std::optional<QString>(NORV_MEDIA_ADAPTER_PATH); }),
-        &QtArtworkDecoder::decode);
+    NowPlayingMonitor nowPlaying(scheduler, &reader,
+                                 std::make_unique<IslandMediaRemoteStream>(
+                                     scheduler,
+                                     [] { return std::optional<QString>(NORV_MEDIA_ADAPTER_PATH); },
+                                     &ArtworkFile::readAdapterCover),
+                                 &QtArtworkDecoder::decode);
     IslandNotificationFeed feed;
     LibdbusNotificationMonitor notifications(feed, QString(),
                                              [&] { return connection.baseService(); });
@@ -361,7 +364,7 @@ void benchCalendar()
 
 void benchStream()
 {
-    std::printf("== stream: 20,000 short lines and 50 lines of 1 MB ==\n");
+    std::printf("== stream: 20,000 lines of about 300 bytes through the stream reader ==\n");
     QList<QByteArray> lines;
     for (int i = 0; i < 20000; ++i) {
         lines.append(
@@ -369,12 +372,9 @@ void benchStream()
             QByteArray::number(i) +
             R"( — Песня о тревожной молодости","artist":"Ансамбль, Orchestra","album":"Album of the year )" +
             QByteArray::number(i % 97) +
-            R"(","bundleIdentifier":"org.gnome.Rhythmbox3","artworkMimeType":"image/png"}})");
+            R"(","bundleIdentifier":"org.gnome.Rhythmbox3","artworkPath":"/run/user/1000/norv/media-cover-4242-)" +
+            QByteArray::number(i % 7) + R"("}})");
     }
-    const QByteArray art = QByteArray(768 * 1024, 'a').toBase64();
-    for (int i = 0; i < 50; ++i)
-        lines.append(R"({"type":"data","payload":{"playing":true,"title":"Big )" +
-                     QByteArray::number(i) + R"(","artworkData":")" + art + R"("}})");
     QByteArray all;
     for (const QByteArray &line : lines)
         all += line + '\n';
@@ -388,36 +388,42 @@ void benchStream()
         return std::pair(t.nsecsElapsed() / 1e6, objects);
     };
     auto reader = [&] {
+        const double cpuBefore = processCpuSeconds();
         QElapsedTimer t;
         t.start();
-        MediaStreamReader r;
+        MediaStreamReader r; // no cover reader: the parse alone
         qsizetype updates = 0;
         for (qsizetype at = 0; at < all.size(); at += 65536)
             updates +=
                 r.consume(QByteArray::fromRawData(all.constData() + at,
                                                   std::min<qsizetype>(65536, all.size() - at)))
                     .size();
-        return std::pair(t.nsecsElapsed() / 1e6, updates);
+        return std::tuple(t.nsecsElapsed() / 1e6, updates, processCpuSeconds() - cpuBefore);
     };
     peer();
     reader(); // warm up
-    double peerBest = 1e9, readerBest = 1e9;
+    double peerBest = 1e9, readerBest = 1e9, cpuBest = 1e9;
     qsizetype peerObjects = 0, updates = 0;
     long rssAfterFirst = 0;
     for (int run = 0; run < 5; ++run) {
         const auto [p, n] = peer();
-        const auto [r, u] = reader();
+        const auto [r, u, cpu] = reader();
         peerBest = std::min(peerBest, p);
         readerBest = std::min(readerBest, r);
+        cpuBest = std::min(cpuBest, cpu);
         peerObjects = n;
         updates = u;
         if (run == 0)
             rssAfterFirst = residentKiB();
     }
     const long rssAfterLast = residentKiB();
+    const double perLineUs = cpuBest * 1e6 / double(std::max<qsizetype>(1, updates));
     std::printf("QJsonDocument      %.1f ms for %lld objects\n", peerBest, (long long)peerObjects);
-    std::printf("stream reader      %.1f ms for %lld updates = %.2fx (limit 1.5x)\n", readerBest,
+    std::printf("stream reader      %.1f ms for %lld updates = %.2fx\n", readerBest,
                 (long long)updates, readerBest / peerBest);
+    std::printf("per update         %.2f us of CPU; at 10 updates/s %.4f %% of one core "
+                "(limit 1 %%)\n",
+                perLineUs, perLineUs * 10 / 1e6 * 100);
     std::printf("resident size      %ld KiB after run 1, %ld KiB after run 5 (growth %ld KiB)\n",
                 rssAfterFirst, rssAfterLast, rssAfterLast - rssAfterFirst);
 }

@@ -13,9 +13,9 @@
 #include "platform/linux/common/LinuxMachineFacts.h"
 #include "platform/linux/monitor/HwmonSMCClient.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/charts/UsageBar.h"
 #include "ui/overview/OverviewView.h"
-#include "ui/overview/Sparkline.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,7 +68,7 @@ Counts countWidgets(QWidget *page)
     Counts counts;
     counts.labels = int(page->findChildren<QLabel *>().size());
     counts.bars =
-        int(page->findChildren<UsageBar *>().size() + page->findChildren<Sparkline *>().size());
+        int(page->findChildren<UsageBar *>().size() + page->findChildren<LineChart *>().size());
     counts.buttons = int(page->findChildren<QPushButton *>().size());
     counts.checks = int(page->findChildren<QCheckBox *>().size());
     return counts;

@@ -62,7 +62,7 @@ SettingsView::Services settingsServices()
         return rows;
     };
     services.openPermissionHelp = [](const QString &id) {
-        if (const auto kind = permissionKindFromString(id))
+        if (const auto kind = enumFromString<PermissionKind>(id))
             PermissionManager().openSettings(*kind);
     };
     services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };

@@ -254,7 +254,7 @@ int runClean(const QStringList &arguments)
         else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             out() << kUsage;
             return 0;
-        } else if (const auto category = cleanerCategoryFromString(argument)) {
+        } else if (const auto category = enumFromString<CleanerCategory>(argument)) {
             if (!named.contains(*category))
                 named.append(*category);
         } else {

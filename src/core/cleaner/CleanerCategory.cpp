@@ -2,36 +2,6 @@
 
 namespace norv {
 
-QString toString(CleanerCategory category)
-{
-    switch (category) {
-    case CleanerCategory::userTempFiles:
-        return QStringLiteral("userTempFiles");
-    case CleanerCategory::userCaches:
-        return QStringLiteral("userCaches");
-    case CleanerCategory::appTempFiles:
-        return QStringLiteral("appTempFiles");
-    case CleanerCategory::diagnosticLogs:
-        return QStringLiteral("diagnosticLogs");
-    case CleanerCategory::installerLeftovers:
-        return QStringLiteral("installerLeftovers");
-    case CleanerCategory::devCaches:
-        return QStringLiteral("devCaches");
-    case CleanerCategory::customLocations:
-        return QStringLiteral("customLocations");
-    }
-    return {};
-}
-
-std::optional<CleanerCategory> cleanerCategoryFromString(const QString &raw)
-{
-    for (CleanerCategory category : kAllCleanerCategories) {
-        if (toString(category) == raw)
-            return category;
-    }
-    return std::nullopt;
-}
-
 namespace cleaner {
 
 QList<CleanerCategory> allCases()

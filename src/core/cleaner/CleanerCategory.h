@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -8,6 +9,9 @@
 #include <optional>
 
 namespace norv {
+
+inline namespace CleanerCategoryNames {
+Q_NAMESPACE
 
 /**
  * The seven kinds of cleanable data, in declaration order, which is also the scan order. The raw
@@ -22,17 +26,14 @@ enum class CleanerCategory {
     devCaches,
     customLocations
 };
+Q_ENUM_NS(CleanerCategory)
+} // namespace CleanerCategoryNames
 
 inline constexpr std::array kAllCleanerCategories{
     CleanerCategory::userTempFiles,      CleanerCategory::userCaches,
     CleanerCategory::appTempFiles,       CleanerCategory::diagnosticLogs,
     CleanerCategory::installerLeftovers, CleanerCategory::devCaches,
     CleanerCategory::customLocations};
-
-/** The raw value, for example "userCaches". */
-QString toString(CleanerCategory category);
-/** Exactly the seven raw values (case-sensitive); anything else is no category. */
-std::optional<CleanerCategory> cleanerCategoryFromString(const QString &raw);
 
 namespace cleaner {
 

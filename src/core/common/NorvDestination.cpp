@@ -2,36 +2,6 @@
 
 namespace norv {
 
-QString toString(NorvDestination destination)
-{
-    switch (destination) {
-    case NorvDestination::overview:
-        return QStringLiteral("overview");
-    case NorvDestination::smartCleaner:
-        return QStringLiteral("smartCleaner");
-    case NorvDestination::systemMonitor:
-        return QStringLiteral("systemMonitor");
-    case NorvDestination::deviceControl:
-        return QStringLiteral("deviceControl");
-    case NorvDestination::dynamicIsland:
-        return QStringLiteral("dynamicIsland");
-    case NorvDestination::diagnostics:
-        return QStringLiteral("diagnostics");
-    case NorvDestination::settings:
-        break;
-    }
-    return QStringLiteral("settings");
-}
-
-std::optional<NorvDestination> destinationFromString(const QString &raw)
-{
-    for (NorvDestination destination : kAllDestinations) {
-        if (toString(destination) == raw)
-            return destination;
-    }
-    return std::nullopt;
-}
-
 QString localizationKey(NorvDestination destination)
 {
     return QStringLiteral("nav.") + toString(destination);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QString>
 
 #include <array>
 #include <optional>
 
 namespace norv {
+
+inline namespace NorvDestinationNames {
+Q_NAMESPACE
 
 /** The seven places of the main window's sidebar, in sidebar order. */
 enum class NorvDestination {
@@ -17,16 +21,14 @@ enum class NorvDestination {
     diagnostics,
     settings
 };
+Q_ENUM_NS(NorvDestination)
+} // namespace NorvDestinationNames
 
 inline constexpr std::array kAllDestinations{
     NorvDestination::overview,      NorvDestination::smartCleaner,  NorvDestination::systemMonitor,
     NorvDestination::deviceControl, NorvDestination::dynamicIsland, NorvDestination::diagnostics,
     NorvDestination::settings};
 
-/** The raw value, equal to the case name ("systemMonitor"). */
-QString toString(NorvDestination destination);
-/** Exact match of a raw value; anything else is no destination. */
-std::optional<NorvDestination> destinationFromString(const QString &raw);
 /** Title key, "nav." + raw value. */
 QString localizationKey(NorvDestination destination);
 /** Name of the bundled icon (a freedesktop icon name with the same meaning as the original symbol).

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QString>
 
 namespace norv {
 
+inline namespace InputLockModeNames {
+Q_NAMESPACE
+
 /** Which device a lock is for. */
 enum class InputLockMode { none, keyboard, trackpad };
+Q_ENUM_NS(InputLockMode)
+} // namespace InputLockModeNames
 
-/** The id: "none", "keyboard" or "trackpad". */
-QString toString(InputLockMode mode);
 /** "keyboard" and "trackpad" give their cases; anything else gives none. */
-InputLockMode inputLockModeFromString(const QString &raw);
+inline InputLockMode inputLockModeFromString(const QString &raw)
+{
+    return enumFromString<InputLockMode>(raw).value_or(InputLockMode::none);
+}
 
 } // namespace norv

@@ -29,19 +29,4 @@ InputLockState InputLockState::unavailable(const QString &reason)
     return state;
 }
 
-QString toString(InputLockState::Kind kind)
-{
-    switch (kind) {
-    case InputLockState::Kind::idle:
-        return QStringLiteral("idle");
-    case InputLockState::Kind::active:
-        return QStringLiteral("active");
-    case InputLockState::Kind::permissionRequired:
-        return QStringLiteral("permissionRequired");
-    case InputLockState::Kind::unavailable:
-        return QStringLiteral("unavailable");
-    }
-    return {};
-}
-
 } // namespace norv

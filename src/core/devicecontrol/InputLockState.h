@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include "core/devicecontrol/InputLockMode.h"
 
 #include <QDateTime>
@@ -15,7 +16,11 @@ namespace norv {
  */
 struct InputLockState
 {
+    Q_GADGET
+
+public:
     enum class Kind { idle, active, permissionRequired, unavailable };
+    Q_ENUM(Kind)
 
     Kind kind = Kind::idle;
     /** active: the locked device. */
@@ -36,8 +41,5 @@ struct InputLockState
 
     bool operator==(const InputLockState &other) const = default;
 };
-
-/** The kind's name ("permissionRequired"), for logs and test output. */
-QString toString(InputLockState::Kind kind);
 
 } // namespace norv

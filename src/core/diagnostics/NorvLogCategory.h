@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QString>
 
 #include <array>
@@ -7,17 +8,17 @@
 
 namespace norv {
 
+inline namespace NorvLogCategoryNames {
+Q_NAMESPACE
+
 /** The log categories; the raw value names the category in the journal and the in-app log. */
 enum class NorvLogCategory { app, cleaner, monitor, device, island, permissions, settings };
+Q_ENUM_NS(NorvLogCategory)
+} // namespace NorvLogCategoryNames
 
 inline constexpr std::array kAllLogCategories{
     NorvLogCategory::app,     NorvLogCategory::cleaner, NorvLogCategory::monitor,
     NorvLogCategory::device,  NorvLogCategory::island,  NorvLogCategory::permissions,
     NorvLogCategory::settings};
-
-/** The raw value: the case name, for example "cleaner". */
-QString toString(NorvLogCategory category);
-/** No fallback: an unknown (or differently cased) raw value is no category. */
-std::optional<NorvLogCategory> logCategoryFromString(const QString &raw);
 
 } // namespace norv

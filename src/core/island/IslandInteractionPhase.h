@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include "core/island/IslandPresentationMode.h"
 
 #include <QString>
@@ -8,6 +9,9 @@
 #include <optional>
 
 namespace norv {
+
+inline namespace IslandInteractionPhaseNames {
+Q_NAMESPACE
 
 /** What the user or an event is doing with the island. */
 enum class IslandInteractionPhase {
@@ -19,17 +23,14 @@ enum class IslandInteractionPhase {
     notification,
     interactive
 };
+Q_ENUM_NS(IslandInteractionPhase)
+} // namespace IslandInteractionPhaseNames
 
 inline constexpr std::array kAllIslandInteractionPhases{
     IslandInteractionPhase::idle,       IslandInteractionPhase::hover,
     IslandInteractionPhase::expanded,   IslandInteractionPhase::liveActivity,
     IslandInteractionPhase::multiple,   IslandInteractionPhase::notification,
     IslandInteractionPhase::interactive};
-
-/** The raw value: the case name, for example "liveActivity". */
-QString toString(IslandInteractionPhase phase);
-/** None for an unknown (or differently cased) raw value. */
-std::optional<IslandInteractionPhase> islandInteractionPhaseFromString(const QString &raw);
 
 /** The user opened the island: expanded and interactive. */
 constexpr bool isUserExpanded(IslandInteractionPhase phase)

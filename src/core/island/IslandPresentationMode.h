@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QString>
 
 #include <array>
 #include <optional>
 
 namespace norv {
+
+inline namespace IslandPresentationModeNames {
+Q_NAMESPACE
 
 /** What the island shows: its size and content follow this mode. */
 enum class IslandPresentationMode {
@@ -19,6 +23,8 @@ enum class IslandPresentationMode {
     notification,
     multiple
 };
+Q_ENUM_NS(IslandPresentationMode)
+} // namespace IslandPresentationModeNames
 
 /** Every mode, in declaration order. */
 inline constexpr std::array kAllIslandPresentationModes{
@@ -27,11 +33,6 @@ inline constexpr std::array kAllIslandPresentationModes{
     IslandPresentationMode::camera,   IslandPresentationMode::headphones,
     IslandPresentationMode::music,    IslandPresentationMode::notification,
     IslandPresentationMode::multiple};
-
-/** The raw value (also the mode's id): the case name, for example "headphones". */
-QString toString(IslandPresentationMode mode);
-/** None for an unknown (or differently cased) raw value. */
-std::optional<IslandPresentationMode> islandPresentationModeFromString(const QString &raw);
 
 /** True for every mode but idle. */
 constexpr bool isExpandedLayout(IslandPresentationMode mode)

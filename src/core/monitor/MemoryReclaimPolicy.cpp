@@ -2,21 +2,6 @@
 
 namespace norv {
 
-QString toString(MemoryThresholdUnit unit)
-{
-    return unit == MemoryThresholdUnit::gigabytes ? QStringLiteral("gigabytes")
-                                                  : QStringLiteral("percent");
-}
-
-std::optional<MemoryThresholdUnit> memoryThresholdUnitFromString(const QString &raw)
-{
-    if (raw == QLatin1String("percent"))
-        return MemoryThresholdUnit::percent;
-    if (raw == QLatin1String("gigabytes"))
-        return MemoryThresholdUnit::gigabytes;
-    return std::nullopt;
-}
-
 bool MemoryReclaimPolicy::overThreshold(const MemoryReclaimSettings &settings,
                                         const MemorySnapshot &memory)
 {

@@ -13,10 +13,6 @@ namespace norv {
 /** Both units, in the order the screen's picker lists them. */
 inline constexpr std::array kAllMemoryThresholdUnits{MemoryThresholdUnit::percent,
                                                      MemoryThresholdUnit::gigabytes};
-/** "percent" or "gigabytes". */
-QString toString(MemoryThresholdUnit unit);
-/** Nothing for any text but the two raw values. */
-std::optional<MemoryThresholdUnit> memoryThresholdUnitFromString(const QString &raw);
 
 /** How the system reclaim tool ended. */
 enum class MemoryReclaimStatus {

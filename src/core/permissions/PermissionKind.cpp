@@ -2,30 +2,6 @@
 
 namespace norv {
 
-QString toString(PermissionKind kind)
-{
-    switch (kind) {
-    case PermissionKind::accessibility:
-        return QStringLiteral("accessibility");
-    case PermissionKind::inputMonitoring:
-        return QStringLiteral("inputMonitoring");
-    case PermissionKind::notifications:
-        return QStringLiteral("notifications");
-    case PermissionKind::fullDiskAccess:
-        return QStringLiteral("fullDiskAccess");
-    }
-    return {};
-}
-
-std::optional<PermissionKind> permissionKindFromString(const QString &raw)
-{
-    for (const PermissionKind kind : kAllPermissionKinds) {
-        if (toString(kind) == raw)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 QString permissionTitle(PermissionKind kind)
 {
     switch (kind) {

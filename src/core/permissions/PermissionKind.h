@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QLocale>
 #include <QString>
 
@@ -8,21 +9,21 @@
 
 namespace norv {
 
+inline namespace PermissionKindNames {
+Q_NAMESPACE
+
 /**
  * The four permissions Norv cares about, in display order. On Linux, accessibility means this
  * process may create virtual input devices (/dev/uinput writable) and inputMonitoring that it may
  * read the keyboards and pointing devices under /dev/input; the other two are never checked.
  */
 enum class PermissionKind { accessibility, inputMonitoring, notifications, fullDiskAccess };
+Q_ENUM_NS(PermissionKind)
+} // namespace PermissionKindNames
 
 inline constexpr std::array kAllPermissionKinds{
     PermissionKind::accessibility, PermissionKind::inputMonitoring, PermissionKind::notifications,
     PermissionKind::fullDiskAccess};
-
-/** The raw value and id: the case name, for example "inputMonitoring". */
-QString toString(PermissionKind kind);
-/** No fallback: an unknown raw value is no kind. */
-std::optional<PermissionKind> permissionKindFromString(const QString &raw);
 
 /** English title, for example "Input Monitoring". */
 QString permissionTitle(PermissionKind kind);

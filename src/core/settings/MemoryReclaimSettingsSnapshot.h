@@ -1,11 +1,17 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QString>
 
 namespace norv {
 
+inline namespace MemoryThresholdUnitNames {
+Q_NAMESPACE
+
 /** How the automatic reclaim threshold is expressed. */
 enum class MemoryThresholdUnit { percent, gigabytes };
+Q_ENUM_NS(MemoryThresholdUnit)
+} // namespace MemoryThresholdUnitNames
 
 /** The memory reclaim service's settings, with the unit parsed and the interval usable. */
 struct MemoryReclaimSettings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QLocale>
 #include <QString>
 
@@ -13,38 +14,54 @@
  */
 namespace norv {
 
+inline namespace SettingsEnumNames {
+Q_NAMESPACE
+
 enum class AppLanguage { ru, en };
+Q_ENUM_NS(AppLanguage)
 enum class AppTheme { system, light, dark };
+Q_ENUM_NS(AppTheme)
 enum class CloseWindowBehavior { hideToBackground, quit };
+Q_ENUM_NS(CloseWindowBehavior)
 enum class MonitorSidebarEdge { left, right };
+Q_ENUM_NS(MonitorSidebarEdge)
 enum class IslandDisplayMode { builtIn, mainDisplay, specific };
+Q_ENUM_NS(IslandDisplayMode)
 
 /** The five switchable feature modules, in their display order. */
 enum class NorvModuleID { smartCleaner, systemMonitor, deviceControl, dynamicIsland, diagnostics };
+Q_ENUM_NS(NorvModuleID)
+} // namespace SettingsEnumNames
 
 inline constexpr std::array kAllModules{NorvModuleID::smartCleaner, NorvModuleID::systemMonitor,
                                         NorvModuleID::deviceControl, NorvModuleID::dynamicIsland,
                                         NorvModuleID::diagnostics};
 
-QString toString(AppLanguage value);
-QString toString(AppTheme value);
-QString toString(CloseWindowBehavior value);
-QString toString(MonitorSidebarEdge value);
-QString toString(IslandDisplayMode value);
-QString toString(NorvModuleID value);
-
 /** "en" gives en; anything else gives ru. */
-AppLanguage appLanguageFromString(const QString &raw);
+inline AppLanguage appLanguageFromString(const QString &raw)
+{
+    return enumFromString<AppLanguage>(raw).value_or(AppLanguage::ru);
+}
 /** "system" and "light" give their cases; anything else gives dark. */
-AppTheme appThemeFromString(const QString &raw);
+inline AppTheme appThemeFromString(const QString &raw)
+{
+    return enumFromString<AppTheme>(raw).value_or(AppTheme::dark);
+}
 /** "quit" gives quit; anything else gives hideToBackground. */
-CloseWindowBehavior closeWindowBehaviorFromString(const QString &raw);
+inline CloseWindowBehavior closeWindowBehaviorFromString(const QString &raw)
+{
+    return enumFromString<CloseWindowBehavior>(raw).value_or(CloseWindowBehavior::hideToBackground);
+}
 /** "left" gives left; anything else gives right. */
-MonitorSidebarEdge monitorSidebarEdgeFromString(const QString &raw);
+inline MonitorSidebarEdge monitorSidebarEdgeFromString(const QString &raw)
+{
+    return enumFromString<MonitorSidebarEdge>(raw).value_or(MonitorSidebarEdge::right);
+}
 /** "mainDisplay" and "specific" give their cases; anything else gives builtIn. */
-IslandDisplayMode islandDisplayModeFromString(const QString &raw);
-/** No fallback: an unknown raw value is no module. */
-std::optional<NorvModuleID> moduleFromString(const QString &raw);
+inline IslandDisplayMode islandDisplayModeFromString(const QString &raw)
+{
+    return enumFromString<IslandDisplayMode>(raw).value_or(IslandDisplayMode::builtIn);
+}
 
 /** "Русский" or "English". */
 QString displayName(AppLanguage value);

@@ -61,20 +61,6 @@ const ActionFacts &facts(ShortcutAction action)
 
 } // namespace
 
-QString toString(ShortcutAction action)
-{
-    return QString::fromLatin1(facts(action).raw);
-}
-
-std::optional<ShortcutAction> shortcutActionFromString(const QString &raw)
-{
-    for (const ActionFacts &f : kFacts) {
-        if (raw == QLatin1String(f.raw))
-            return f.action;
-    }
-    return std::nullopt;
-}
-
 QString localizationKey(ShortcutAction action)
 {
     return QStringLiteral("shortcut.") + toString(action);

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QString>
 
 #include <array>
 #include <optional>
 
 namespace norv {
+
+inline namespace ShortcutActionNames {
+Q_NAMESPACE
 
 /**
  * The eight actions Norv offers on system-wide shortcuts. The declaration order is the display
@@ -21,6 +25,8 @@ enum class ShortcutAction {
     toggleIslandExpanded,
     openDeviceControl
 };
+Q_ENUM_NS(ShortcutAction)
+} // namespace ShortcutActionNames
 
 inline constexpr std::array kAllShortcutActions{ShortcutAction::toggleApp,
                                                 ShortcutAction::openSmartCleaner,
@@ -31,10 +37,6 @@ inline constexpr std::array kAllShortcutActions{ShortcutAction::toggleApp,
                                                 ShortcutAction::toggleIslandExpanded,
                                                 ShortcutAction::openDeviceControl};
 
-/** The raw value, for example "toggleApp". */
-QString toString(ShortcutAction action);
-/** Exact match of a raw value; anything else is no action. */
-std::optional<ShortcutAction> shortcutActionFromString(const QString &raw);
 /** "shortcut." followed by the raw value. */
 QString localizationKey(ShortcutAction action);
 /** The action's position in declaration order, 0 to 7; also its hot-key number. */

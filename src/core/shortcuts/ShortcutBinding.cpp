@@ -56,7 +56,7 @@ std::optional<QList<ShortcutBinding>> ShortcutBinding::decodeList(const QByteArr
         const QJsonValue actionValue = object.value(QStringLiteral("action"));
         const QJsonValue enabledValue = object.value(QStringLiteral("isEnabled"));
         const std::optional<ShortcutAction> action =
-            actionValue.isString() ? shortcutActionFromString(actionValue.toString())
+            actionValue.isString() ? enumFromString<ShortcutAction>(actionValue.toString())
                                    : std::nullopt;
         const std::optional<quint32> keyCode = unsigned32(object.value(QStringLiteral("keyCode")));
         const std::optional<quint32> modifiers =

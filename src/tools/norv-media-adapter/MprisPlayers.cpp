@@ -2,57 +2,20 @@
 
 #include "platform/linux/island/data/ArtworkFile.h"
 
-#include <QDBusArgument>
+#include "platform/linux/mpris/MprisClient.h"
+
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDBusReply>
-#include <QDBusVariant>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
+using namespace norv;
+using namespace norv::mpris;
+
 namespace {
 
-const QString kPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
-const QString kProps = QStringLiteral("org.freedesktop.DBus.Properties");
-
-/** Unwraps QDBusVariant and demarshals the a{sv} of the metadata. */
-QVariant plain(const QVariant &value)
-{
-    QVariant v = value;
-    if (v.canConvert<QDBusVariant>())
-        v = v.value<QDBusVariant>().variant();
-    if (v.canConvert<QDBusArgument>()) {
-        const QDBusArgument arg = v.value<QDBusArgument>();
-        if (arg.currentType() == QDBusArgument::MapType) {
-            QVariantMap map;
-            arg >> map;
-            for (auto it = map.begin(); it != map.end(); ++it)
-                it.value() = plain(it.value());
-            return map;
-        }
-        if (arg.currentType() == QDBusArgument::ArrayType) {
-            QStringList list;
-            arg >> list;
-            return list;
-        }
-    }
-    return v;
-}
-
-QVariantMap getAll(QDBusConnection &bus, const QString &service, const QString &interface)
-{
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(service, kPath, kProps, QStringLiteral("GetAll"));
-    call << interface;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return plain(reply.arguments().first()).toMap();
-}
+constexpr int kCallTimeoutMs = 2000;
 
 } // namespace
 
@@ -63,38 +26,38 @@ MprisPlayers::MprisPlayers(QDBusConnection bus, QObject *parent)
 
 void MprisPlayers::loadAll()
 {
-    const QDBusReply<QStringList> names = m_bus.interface()->registeredServiceNames();
-    if (!names.isValid())
-        return;
-    for (const QString &name : names.value()) {
-        if (name.startsWith(kPrefix))
-            loadPlayer(name);
+    QList<std::pair<QString, QString>> statuses;
+    for (const QString &name : MprisClient::listPlayersBlocking(m_bus, kCallTimeoutMs)) {
+        loadPlayer(name, false);
+        statuses.append({name, m_players.value(name).status});
     }
+    m_history.recordAll(statuses);
 }
 
-void MprisPlayers::loadPlayer(const QString &name)
+void MprisPlayers::loadPlayer(const QString &name, bool record)
 {
     Player player;
     const QDBusReply<QString> owner = m_bus.interface()->serviceOwner(name);
     player.uniqueName = owner.isValid() ? owner.value() : QString();
-    player.desktopEntry =
-        getAll(m_bus, name, kRoot).value(QStringLiteral("DesktopEntry")).toString();
-    player.activeAt = ++m_tick;
-    applyPlayerProperties(player, getAll(m_bus, name, kPlayer));
+    player.desktopEntry = MprisClient::getAllBlocking(m_bus, name, kRootInterface, kCallTimeoutMs)
+                              .value(QStringLiteral("DesktopEntry"))
+                              .toString();
+    m_history.forget(name); // a new owner is a new player
+    applyPlayerProperties(
+        name, player, MprisClient::getAllBlocking(m_bus, name, kPlayerInterface, kCallTimeoutMs),
+        record);
     m_players.insert(name, player);
 }
 
-void MprisPlayers::applyPlayerProperties(Player &player, const QVariantMap &properties)
+void MprisPlayers::applyPlayerProperties(const QString &name, Player &player,
+                                         const QVariantMap &properties, bool record)
 {
     if (properties.contains(QStringLiteral("Metadata")))
         player.metadata = plain(properties.value(QStringLiteral("Metadata"))).toMap();
-    if (properties.contains(QStringLiteral("PlaybackStatus"))) {
-        const QString status = plain(properties.value(QStringLiteral("PlaybackStatus"))).toString();
-        if (status == QLatin1String("Playing") && player.status != status)
-            player.startedAt = ++m_tick;
-        player.status = status;
-    }
-    player.activeAt = ++m_tick;
+    if (properties.contains(QStringLiteral("PlaybackStatus")))
+        player.status = plain(properties.value(QStringLiteral("PlaybackStatus"))).toString();
+    if (record)
+        m_history.record(name, player.status, true);
 }
 
 void MprisPlayers::watch()
@@ -102,17 +65,18 @@ void MprisPlayers::watch()
     m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                   SLOT(nameOwnerChanged(QString, QString, QString)));
-    m_bus.connect(QString(), kPath, kProps, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    m_bus.connect(QString(), kObjectPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"),
+                  this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
 }
 
 void MprisPlayers::nameOwnerChanged(const QString &name, const QString &, const QString &newOwner)
 {
-    if (!name.startsWith(kPrefix))
+    if (!name.startsWith(kBusPrefix))
         return;
-    if (newOwner.isEmpty())
+    if (newOwner.isEmpty()) {
         m_players.remove(name);
-    else
+        m_history.forget(name);
+    } else
         loadPlayer(name);
     emit changed();
 }
@@ -120,71 +84,53 @@ void MprisPlayers::nameOwnerChanged(const QString &name, const QString &, const 
 void MprisPlayers::propertiesChanged(const QString &interface, const QVariantMap &changedProps,
                                      const QStringList &invalidated)
 {
-    if (interface != kPlayer)
+    if (interface != kPlayerInterface)
         return;
     const QString sender = message().service();
     for (auto it = m_players.begin(); it != m_players.end(); ++it) {
         if (it->uniqueName != sender)
             continue;
         if (invalidated.isEmpty())
-            applyPlayerProperties(*it, changedProps);
+            applyPlayerProperties(it.key(), *it, changedProps);
         else
-            applyPlayerProperties(*it, getAll(m_bus, it.key(), kPlayer));
+            applyPlayerProperties(
+                it.key(), *it,
+                MprisClient::getAllBlocking(m_bus, it.key(), kPlayerInterface, kCallTimeoutMs));
     }
     emit changed();
 }
 
 std::optional<QString> MprisPlayers::activeName() const
 {
-    std::optional<QString> best;
-    qint64 bestStarted = -1;
-    for (auto it = m_players.begin(); it != m_players.end(); ++it) {
-        if (it->status == QLatin1String("Playing") && it->startedAt > bestStarted) {
-            best = it.key();
-            bestStarted = it->startedAt;
-        }
-    }
-    if (best)
-        return best;
-    qint64 bestActive = -1;
-    for (auto it = m_players.begin(); it != m_players.end(); ++it) {
-        if (it->status == QLatin1String("Paused") && it->activeAt > bestActive) {
-            best = it.key();
-            bestActive = it->activeAt;
-        }
-    }
-    return best;
+    return m_history.active();
 }
 
 QByteArray MprisPlayers::stateLine()
 {
     QJsonObject payload;
     const std::optional<QString> name = activeName();
-    if (!name) {
-        payload.insert(QStringLiteral("playing"), false);
-    } else {
+    QByteArray cover;
+    if (name) {
         const Player &player = m_players[*name];
-        const QVariantMap &meta = player.metadata;
+        const Metadata meta = Metadata::fromMap(player.metadata);
         payload.insert(QStringLiteral("playing"), player.status == QLatin1String("Playing"));
-        const QString title = meta.value(QStringLiteral("xesam:title")).toString();
-        if (!title.isEmpty())
-            payload.insert(QStringLiteral("title"), title);
-        const QStringList artists = meta.value(QStringLiteral("xesam:artist")).toStringList();
-        if (!artists.isEmpty())
-            payload.insert(QStringLiteral("artist"), artists.join(QStringLiteral(", ")));
-        if (meta.contains(QStringLiteral("xesam:album")))
-            payload.insert(QStringLiteral("album"),
-                           meta.value(QStringLiteral("xesam:album")).toString());
+        if (!meta.title.isEmpty())
+            payload.insert(QStringLiteral("title"), meta.title);
+        if (!meta.artists.isEmpty())
+            payload.insert(QStringLiteral("artist"), meta.artists.join(QStringLiteral(", ")));
+        if (meta.album)
+            payload.insert(QStringLiteral("album"), *meta.album);
         payload.insert(QStringLiteral("bundleIdentifier"), player.desktopEntry.isEmpty()
-                                                               ? name->mid(kPrefix.size())
+                                                               ? name->mid(kBusPrefix.size())
                                                                : player.desktopEntry);
-        const QString artUrl = meta.value(QStringLiteral("mpris:artUrl")).toString();
-        if (!artUrl.isEmpty()) {
-            const QByteArray art = artwork(artUrl);
-            if (!art.isEmpty())
-                payload.insert(QStringLiteral("artworkData"), QString::fromLatin1(art.toBase64()));
-        }
+        if (!meta.artUrl.isEmpty())
+            cover = artwork(meta.artUrl);
+    } else {
+        payload.insert(QStringLiteral("playing"), false);
     }
+    const QString coverPath = m_covers.publish(cover);
+    if (!coverPath.isEmpty())
+        payload.insert(QStringLiteral("artworkPath"), coverPath);
     QJsonObject message{{QStringLiteral("type"), QStringLiteral("data")},
                         {QStringLiteral("payload"), payload}};
     return QJsonDocument(message).toJson(QJsonDocument::Compact);

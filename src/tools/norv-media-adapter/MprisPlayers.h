@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CoverFiles.h"
+#include "platform/linux/mpris/MprisActivePlayer.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDateTime>
@@ -12,8 +15,8 @@
 #include <optional>
 
 /**
- * The MPRIS players on a session bus and which of them is active: the one playing (the most
- * recently started if several), else the most recently active paused one.
+ * The MPRIS players on a session bus, followed through their signals, and which of them is
+ * active by Norv's one rule (mpris::activePlayer over the players' history).
  */
 class MprisPlayers : public QObject, protected QDBusContext
 {
@@ -31,7 +34,8 @@ public:
     /**
      * One JSON line (without the newline) of the active player's state. The cover of
      * "mpris:artUrl" comes from a file (a regular file, waited for at most 2 s) or a "data:"
-     * URL, as raster bytes of at most 4 MiB; web addresses are not fetched.
+     * URL, as raster bytes of at most 4 MiB; web addresses are not fetched. Its bytes go to a
+     * private file of `covers` and the line names it ("artworkPath").
      */
     QByteArray stateLine();
 
@@ -50,20 +54,22 @@ private:
         QString status;
         QVariantMap metadata;
         QString desktopEntry;
-        qint64 startedAt = 0;
-        qint64 activeAt = 0;
     };
-    void loadPlayer(const QString &name);
-    void applyPlayerProperties(Player &player, const QVariantMap &properties);
+    /** Reads a player; `record`: notes its state in the history now (loadAll notes all at
+     *  once). */
+    void loadPlayer(const QString &name, bool record = true);
+    void applyPlayerProperties(const QString &name, Player &player, const QVariantMap &properties,
+                               bool record = true);
     QByteArray artwork(const QString &url);
 
     QDBusConnection m_bus;
     QHash<QString, Player> m_players;
+    norv::mpris::PlayerHistory m_history;
     struct CachedArtwork
     {
         QString url;
         QByteArray bytes;
     };
     QList<CachedArtwork> m_artworkCache;
-    qint64 m_tick = 0;
+    CoverFiles m_covers;
 };

@@ -1,22 +1,32 @@
 // norv-media-adapter: Norv's now-playing adapter for MPRIS players.
 //   norv-media-adapter stream [--no-diff] [--debounce=MS]
-//       prints {"type":"data","payload":{...}} lines with the active player's full state, and
+//       prints {"type":"data","payload":{...}} lines with the active player's full state (its
+//       cover as "artworkPath", a private file under $XDG_RUNTIME_DIR/norv), and
 //       {"type":"heartbeat"} every 3 s while there is an active player
 //   norv-media-adapter send 2|4|5
 //       PlayPause, Next or Previous on the active player; exit 0 on success, 1 otherwise
 
 #include "MprisPlayers.h"
+#include "platform/linux/mpris/MprisClient.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kHeartbeatMs = 3000;
+
+/** Norv stops the stream with SIGTERM: the cover file goes with the process. */
+void stopOnSignal(int signal)
+{
+    CoverFiles::removeCurrentFromSignalHandler();
+    ::_exit(128 + signal);
+}
 
 int stream(const QStringList &args)
 {
@@ -30,6 +40,8 @@ int stream(const QStringList &args)
         std::fprintf(stderr, "norv-media-adapter: no session bus\n");
         return 1;
     }
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, stopOnSignal);
     auto *players = new MprisPlayers(bus, qApp);
     players->watch();
     players->loadAll();
@@ -65,23 +77,25 @@ int stream(const QStringList &args)
                 QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), qApp,
                 SLOT(quit()));
     print();
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    delete players; // removes the cover file
+    return status;
 }
 
 int send(const QStringList &args)
 {
     if (args.isEmpty())
         return 1;
-    QString method;
+    norv::mpris::Command command;
     switch (args.first().toInt()) {
     case 2:
-        method = QStringLiteral("PlayPause");
+        command = norv::mpris::Command::playPause;
         break;
     case 4:
-        method = QStringLiteral("Next");
+        command = norv::mpris::Command::next;
         break;
     case 5:
-        method = QStringLiteral("Previous");
+        command = norv::mpris::Command::previous;
         break;
     default:
         return 1;
@@ -94,11 +108,10 @@ int send(const QStringList &args)
     const std::optional<QString> name = players.activeName();
     if (!name)
         return 1;
-    const QDBusMessage call =
-        QDBusMessage::createMethodCall(*name, QStringLiteral("/org/mpris/MediaPlayer2"),
-                                       QStringLiteral("org.mpris.MediaPlayer2.Player"), method);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage ? 0 : 1;
+    return norv::MprisClient::callBlocking(bus, *name, norv::mpris::kPlayerInterface,
+                                           norv::mpris::methodName(command), 2000)
+               ? 0
+               : 1;
 }
 
 } // namespace

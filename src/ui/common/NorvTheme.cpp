@@ -19,6 +19,11 @@ QColor accent()
     return QColor::fromRgbF(0.55f, 0.45f, 1.0f);
 }
 
+QColor info()
+{
+    return QColor(0x0a, 0x84, 0xff);
+}
+
 QColor success()
 {
     return QColor(0x34, 0xc7, 0x59);

@@ -21,6 +21,8 @@ QColor sidebarSelection();
 // The status and highlight colours every screen shares, the same in both themes.
 /** Charts, bars and the island settings' highlights. */
 QColor accent();
+/** A second series beside the accent: memory next to CPU. */
+QColor info();
 /** Something went well: a finished clean, a running service. */
 QColor success();
 /** Needs attention: a feature unavailable here, a pending change. */

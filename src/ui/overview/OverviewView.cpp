@@ -10,9 +10,9 @@
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/charts/UsageBar.h"
 #include "ui/overview/OverviewMetricCard.h"
-#include "ui/overview/Sparkline.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -32,6 +32,9 @@
 namespace norv {
 
 namespace {
+
+// The CPU card's chart: no room for axes without growing the card.
+constexpr int kCpuChartHeight = 36;
 
 // The rows exist before the first refresh; their order is the order overviewRows gives.
 constexpr NorvModuleID kRowOrder[] = {NorvModuleID::smartCleaner, NorvModuleID::systemMonitor,
@@ -110,7 +113,12 @@ QWidget *OverviewView::buildMetrics(QWidget *page)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    m_cpuSparkline = new Sparkline;
+    // A quiet machine still shows its ups and downs: the scale follows the peak, from 1 % up.
+    m_cpuChart = new LineChart(LineChart::Style::compact);
+    m_cpuChart->setLocale(m_locale);
+    m_cpuChart->setScale(0, 1, LineChart::Overflow::grow);
+    m_cpuChart->setLineWidth(2);
+    m_cpuChart->setFixedHeight(kCpuChartHeight);
     m_memoryBar = new UsageBar;
     m_diskBar = new UsageBar;
     m_memoryBar->setColor(NorvTheme::accent());
@@ -121,7 +129,7 @@ QWidget *OverviewView::buildMetrics(QWidget *page)
         m_cards.insert(metric, card);
         layout->addWidget(card, row, col);
     };
-    add(Metric::cpu, "metric.cpu", m_cpuSparkline, 0, 0);
+    add(Metric::cpu, "metric.cpu", m_cpuChart, 0, 0);
     add(Metric::memory, "metric.memory", m_memoryBar, 0, 1);
     add(Metric::disk, "metric.disk", m_diskBar, 1, 0);
     add(Metric::temperature, "metric.temperature", nullptr, 1, 1);
@@ -263,7 +271,7 @@ void OverviewView::refreshFigures()
     OverviewMetricCard *cpu = m_cards.value(Metric::cpu);
     cpu->setValue(figures.cpuValue);
     cpu->setSubtitle(figures.cpuSubtitle);
-    m_cpuSparkline->setValues(figures.cpuHistory);
+    m_cpuChart->setValues(figures.cpuHistory);
 
     OverviewMetricCard *memory = m_cards.value(Metric::memory);
     memory->setValue(figures.memoryValue);

@@ -20,8 +20,8 @@ namespace norv {
 class AppConfiguration;
 class DynamicIslandConfiguration;
 class InputLockService;
+class LineChart;
 class OverviewMetricCard;
-class Sparkline;
 class SystemMonitorService;
 class UsageBar;
 
@@ -73,7 +73,7 @@ public:
     std::optional<MacSummary> summary() const { return m_summary; }
 
     OverviewMetricCard *card(Metric metric) const { return m_cards.value(metric); }
-    Sparkline *cpuSparkline() const { return m_cpuSparkline; }
+    LineChart *cpuChart() const { return m_cpuChart; }
     UsageBar *memoryBar() const { return m_memoryBar; }
     UsageBar *diskBar() const { return m_diskBar; }
     QPushButton *openMonitorButton() const { return m_openMonitor; }
@@ -123,7 +123,7 @@ private:
     QLabel *m_chip = nullptr;
     QLabel *m_device = nullptr;
     QMap<Metric, OverviewMetricCard *> m_cards;
-    Sparkline *m_cpuSparkline = nullptr;
+    LineChart *m_cpuChart = nullptr;
     UsageBar *m_memoryBar = nullptr;
     UsageBar *m_diskBar = nullptr;
     QPushButton *m_openMonitor = nullptr;

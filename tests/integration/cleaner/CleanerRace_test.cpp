@@ -89,8 +89,11 @@ TEST(CleanerRace, FolderSwappedForALinkDuringACleanNeverReachesTheCanary)
     const QString victim = root + QStringLiteral("/victim");
     const QString upper = root + QStringLiteral("/upper");
     const QString canary = fixture.base + QStringLiteral("/canary");
-    fillTree(victim, 10000);
-    fillTree(upper, 10000);
+    // Trees of 2500 files each: the race is on at every delete while a swapper runs, and a clean
+    // of this size stays within the wait below in a sanitizer build too.
+    constexpr int kFilesPerTree = 2500;
+    fillTree(victim, kFilesPerTree);
+    fillTree(upper, kFilesPerTree);
     fillTree(canary, 2000);
     const QByteArray before = treeDigest(canary);
 
@@ -102,7 +105,7 @@ TEST(CleanerRace, FolderSwappedForALinkDuringACleanNeverReachesTheCanary)
     QSignalSpy scanned(&engine, &CleanerEngine::scanFinished);
     engine.scan({CleanerCategory::customLocations});
     ASSERT_TRUE(test::processEventsUntil([&] { return scanned.count() > 0; }));
-    ASSERT_EQ(engine.categoryResults().at(0).items.size(), 20000);
+    ASSERT_EQ(engine.categoryResults().at(0).items.size(), 2 * kFilesPerTree);
     engine.toggleCategory(CleanerCategory::customLocations, true);
 
     // While the clean runs, swap a folder that holds files, and in another branch a folder one
@@ -120,7 +123,7 @@ TEST(CleanerRace, FolderSwappedForALinkDuringACleanNeverReachesTheCanary)
     EXPECT_EQ(treeDigest(canary), before);
     EXPECT_EQ(engine.phase().kind, CleanerPhase::Kind::completed);
     std::printf("[ race ] %ld swaps during the clean; freed %lld of %d bytes\n", during,
-                engine.phase().freedBytes, 20000 * 16);
+                engine.phase().freedBytes, 2 * kFilesPerTree * 16);
     // The safety is the canary's digest above; how many swaps a loaded machine fits into the
     // clean varies, but the race must have been on.
     EXPECT_GT(during, 0);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
+#include <link.h>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -113,6 +114,26 @@ inline QString evdevVariant()
     return qEnvironmentVariable("NORV_EVDEV_VARIANT");
 }
 
+/**
+ * The AddressSanitizer runtime this process runs with, or empty in a plain build. umockdev-run
+ * appends its preload library to LD_PRELOAD, and ASan must be the first library loaded, so a
+ * sanitizer build puts its runtime in front for the child.
+ */
+inline QString sanitizerRuntime()
+{
+    QString found;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const QString name = QString::fromLocal8Bit(info->dlpi_name);
+            if (!name.section(QLatin1Char('/'), -1).startsWith(QLatin1String("libasan.so")))
+                return 0;
+            *static_cast<QString *>(data) = name;
+            return 1;
+        },
+        &found);
+    return found;
+}
+
 inline bool runningUnderUmockdev()
 {
     return qEnvironmentVariableIsSet("NORV_EVDEV_CHILD");
@@ -143,7 +164,15 @@ inline void rerunUnderUmockdev(const QStringList &devices, const QStringList &st
                          .arg(device, data, stream.section(QLatin1Char('='), 1));
     }
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    arguments << QStringLiteral("--") << QCoreApplication::applicationFilePath()
+    arguments << QStringLiteral("--");
+    if (const QString runtime = sanitizerRuntime(); !runtime.isEmpty()) {
+        // The shell starts under umockdev's preload and puts ASan's runtime before it.
+        arguments << QStringLiteral("/bin/sh") << QStringLiteral("-c")
+                  << QStringLiteral("LD_PRELOAD=\"$1:$LD_PRELOAD\"; export LD_PRELOAD; shift; "
+                                    "exec \"$@\"")
+                  << QStringLiteral("sh") << runtime;
+    }
+    arguments << QCoreApplication::applicationFilePath()
               << QStringLiteral("--gtest_filter=%1.%2")
                      .arg(QString::fromUtf8(info->test_suite_name()),
                           QString::fromUtf8(info->name()));

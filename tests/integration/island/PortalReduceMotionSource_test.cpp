@@ -5,6 +5,8 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QMap>
 #include <QProcess>
 #include <QSignalSpy>
@@ -99,6 +101,25 @@ private:
     QString m_address;
     QStringList m_names;
 };
+
+/**
+ * Waits until every message `bus` got from the portal's name before now has been handled: a
+ * Read sent after them is answered after them (the portal, or the bus when no one owns the
+ * name, answers one connection's calls in order, and their replies and signals reach this
+ * thread in the order they came).
+ */
+bool drainPortal(const QDBusConnection &bus)
+{
+    QDBusMessage probe = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    probe << QStringLiteral("org.norv.test") << QStringLiteral("probe");
+    QDBusPendingCallWatcher watcher(bus.asyncCall(probe));
+    bool answered = false;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
+    return test::processEventsUntil([&] { return answered; });
+}
 
 const QString kGnome = QStringLiteral("org.gnome.desktop.interface");
 const QString kGnomeKey = QStringLiteral("enable-animations");
@@ -198,7 +219,8 @@ TEST(PortalReduceMotionSource, ReadsAndFollowsTheSettingsPortal)
         portal.values = c.initial;
         ASSERT_TRUE(bus.servePortal(portal));
 
-        PortalReduceMotionSource source(bus.connect());
+        const QDBusConnection norvBus = bus.connect();
+        PortalReduceMotionSource source(norvBus);
         DynamicIslandSettingsSnapshot settings;
         IslandAnimationPolicy policy([&] { return settings; }, &source);
         QSignalSpy changed(&source, &ReduceMotionSource::reduceMotionChanged);
@@ -206,8 +228,7 @@ TEST(PortalReduceMotionSource, ReadsAndFollowsTheSettingsPortal)
         if (c.first) {
             ASSERT_TRUE(test::processEventsUntil([&] { return source.reduceMotion() == c.first; }));
         } else {
-            QDeadlineTimer settle(300);
-            test::processEventsUntil([&] { return settle.hasExpired(); });
+            ASSERT_TRUE(drainPortal(norvBus));
             EXPECT_EQ(source.reduceMotion(), std::nullopt);
         }
         EXPECT_EQ(policy.reduceMotion(), c.first.value_or(false));
@@ -218,8 +239,7 @@ TEST(PortalReduceMotionSource, ReadsAndFollowsTheSettingsPortal)
             ASSERT_TRUE(test::processEventsUntil([&] { return source.reduceMotion() == c.after; }));
             EXPECT_EQ(changed.count(), before + 1);
         } else {
-            QDeadlineTimer settle(300);
-            test::processEventsUntil([&] { return settle.hasExpired(); });
+            ASSERT_TRUE(drainPortal(norvBus));
             EXPECT_EQ(source.reduceMotion(), c.after);
             EXPECT_EQ(changed.count(), before);
         }
@@ -232,10 +252,10 @@ TEST(PortalReduceMotionSource, NoPortalMeansMotionAllowed)
     PrivateBus bus;
     if (!bus.ready())
         GTEST_SKIP() << "dbus-daemon is not available";
-    PortalReduceMotionSource source(bus.connect());
+    const QDBusConnection norvBus = bus.connect();
+    PortalReduceMotionSource source(norvBus);
     QSignalSpy changed(&source, &ReduceMotionSource::reduceMotionChanged);
-    QDeadlineTimer settle(500);
-    test::processEventsUntil([&] { return settle.hasExpired(); });
+    ASSERT_TRUE(drainPortal(norvBus));
     EXPECT_EQ(source.reduceMotion(), std::nullopt);
     EXPECT_EQ(changed.count(), 0);
 

@@ -70,7 +70,10 @@ TEST(LinuxMonitorReader, VirtualMachineFigures)
 
 TEST(LinuxMonitorReader, ProcessTableOddCases)
 {
-    LinuxMonitorReader reader(fixture("vm-2core"), QDir::tempPath(), QStringLiteral("ru"));
+    // The XDG defaults (no variables set) below the fixture: its usr/share/applications.
+    LinuxMonitorReader reader(
+        fixture("vm-2core"), QDir::tempPath(), QStringLiteral("ru"),
+        XdgEnvironment::fromProcess(QProcessEnvironment()).rootedAt(fixture("vm-2core")));
     std::vector<ProcessTimes> all;
     ASSERT_TRUE(reader.readProcessTimes(all));
     EXPECT_EQ(all.size(), 4u) << "the process that vanished before its stat was read is left out";

@@ -2,7 +2,6 @@
 #include "ui/monitor/TrayTestRig.h"
 #include "ui/monitor/sidebar/MonitorSidebarController.h"
 #include "ui/monitor/sidebar/MonitorSidebarView.h"
-#include "ui/monitor/sidebar/MonitorSparkline.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/TrayTestRig.h"
 #include "ui/monitor/sidebar/MonitorSidebarView.h"
-#include "ui/monitor/sidebar/MonitorSparkline.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,14 @@ TEST(MonitorSidebarView, RowsFollowTheDashboardTempOnlyWithATemperature)
 
 TEST(MonitorSidebarView, SparklineScalesToItsOwnLargestValueButAtLeastOne)
 {
-    const QSizeF box(100, 28);
+    MonitorUiRig rig;
+    MonitorSidebarView view(*rig.monitor);
+    LineChart *line = view.sparkline("CPU");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->style(), LineChart::Style::compact);
+    line->resize(100, line->height());
+    ASSERT_EQ(line->height(), MonitorSidebarView::sparklineHeight);
+    // The line runs in the 26 points between half a pen at the top and at the bottom.
     struct Case
     {
         const char *what;
@@ -48,13 +55,15 @@ TEST(MonitorSidebarView, SparklineScalesToItsOwnLargestValueButAtLeastOne)
     };
     const Case cases[] = {
         {"empty series draws nothing", {}, {}},
-        {"one value sits at x 0", {5}, QPolygonF{QPointF(0, 0)}},
+        {"one value sits at x 0", {5}, QPolygonF{QPointF(0, 1)}},
         {"own maximum reaches the top",
          {10, 20, 5},
-         QPolygonF{QPointF(0, 14), QPointF(50, 0), QPointF(100, 21)}},
-        {"values below 1 scale to 1", {0.5, 0.25}, QPolygonF{QPointF(0, 14), QPointF(100, 21)}},
-        {"all zero lies on the bottom", {0, 0}, QPolygonF{QPointF(0, 28), QPointF(100, 28)}},
+         QPolygonF{QPointF(0, 14), QPointF(50, 1), QPointF(100, 20.5)}},
+        {"values below 1 scale to 1", {0.5, 0.25}, QPolygonF{QPointF(0, 14), QPointF(100, 20.5)}},
+        {"all zero lies on the bottom", {0, 0}, QPolygonF{QPointF(0, 27), QPointF(100, 27)}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(MonitorSparkline::linePoints(c.values, box), c.expected) << c.what;
+    for (const Case &c : cases) {
+        line->setValues(c.values);
+        EXPECT_EQ(line->seriesPoints().first(), c.expected) << c.what;
+    }
 }

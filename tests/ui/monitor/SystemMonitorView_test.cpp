@@ -1,8 +1,8 @@
 #include "core/common/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "ui/common/InertText.h"
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/SystemMonitorRig.h"
-#include "ui/monitor/charts/HistoryChart.h"
 #include "ui/monitor/charts/UsageBar.h"
 #include "ui/monitor/screen/ProcessListFilter.h"
 #include "ui/monitor/screen/ProcessTableModel.h"
@@ -85,19 +85,13 @@ TEST(SystemMonitorProcessFilter, SearchAndSortCases)
     EXPECT_FALSE(processSortFromString(QStringLiteral("CPU")));
 }
 
-TEST(SystemMonitorCharts, ChartsAndBarClampTheirInput)
+TEST(SystemMonitorCharts, BarClampsItsInput)
 {
     UsageBar bar;
     bar.setFraction(1.7);
     EXPECT_EQ(bar.fraction(), 1.0);
     bar.setFraction(std::nan(""));
     EXPECT_EQ(bar.fraction(), 0.0);
-    HistoryChart chart(HistoryChart::Style::area);
-    chart.resize(200, 80);
-    chart.setValues({0, 150, -20, 50});
-    // Out-of-range values are clipped when drawn, not rejected.
-    EXPECT_EQ(chart.values().size(), 4);
-    EXPECT_FALSE(chart.grab().isNull());
 }
 
 TEST_F(SystemMonitorRig, AppearingStartsTheSamplerAndRefreshesProcessesEveryThreeSeconds)
@@ -216,6 +210,15 @@ TEST_F(SystemMonitorRig, FiguresFollowTheDashboard)
     EXPECT_EQ(v.cpuChart()->values().last(), 12.6);
     EXPECT_DOUBLE_EQ(v.memoryBar()->fraction(), 0.75);
     EXPECT_EQ(v.memoryChart()->values().last(), 75.0);
+    // Both charts: percentages over the sampler's whole window, in the screen's language.
+    const QString window = LineChart::spanText(
+        SystemMonitorService::historyLimit * monitor->updateInterval(), english);
+    for (LineChart *chart : {v.cpuChart(), v.memoryChart()}) {
+        EXPECT_EQ(chart->style(), LineChart::Style::axes);
+        EXPECT_EQ(chart->valueAxisLabels().first(), "0%");
+        EXPECT_EQ(chart->valueAxisLabels().last(), "100%");
+        EXPECT_EQ(chart->timeAxisLabels(), (QStringList{window + " ago", "now"}));
+    }
     EXPECT_EQ(v.diskValueLabel()->text(), "75%");
     EXPECT_EQ(v.temperatureValueLabel()->text(), "47°");
     EXPECT_TRUE(v.temperatureReasonLabel()->isHidden());

@@ -1,7 +1,7 @@
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/TrayTestRig.h"
 #include "ui/monitor/tray/MonitorPopover.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
-#include "ui/monitor/tray/PopoverLineChart.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -67,11 +67,11 @@ TEST(MonitorTrayPopover, ShowsTheFiguresWithOneDecimalAndFollowsTheDashboard)
     auto *temperature = popover->findChild<QLabel *>(QStringLiteral("metric.temperature.value"));
     ASSERT_TRUE(temperature);
     EXPECT_FALSE(temperature->isVisibleTo(popover));
-    auto *cpuChart = popover->findChild<PopoverLineChart *>(QStringLiteral("metric.cpu.chart"));
+    auto *cpuChart = popover->findChild<LineChart *>(QStringLiteral("metric.cpu.chart"));
     ASSERT_TRUE(cpuChart);
     EXPECT_EQ(cpuChart->values(), rig.monitor->dashboard().cpu.history);
     EXPECT_EQ(cpuChart->height(), 40);
-    EXPECT_FALSE(popover->findChild<PopoverLineChart *>(QStringLiteral("metric.disk.chart")));
+    EXPECT_FALSE(popover->findChild<LineChart *>(QStringLiteral("metric.disk.chart")));
 
     rig.smc.temperature = 47.2;
     rig.sampleCpu(40);

@@ -1,7 +1,6 @@
 #include "ui/monitor/TrayTestRig.h"
 #include "ui/monitor/tray/MonitorPopover.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
-#include "ui/monitor/tray/PopoverLineChart.h"
 #include "ui/monitor/tray/TrayIconPainter.h"
 #include "ui/monitor/tray/TrayReadout.h"
 

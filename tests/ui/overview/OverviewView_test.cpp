@@ -6,10 +6,10 @@
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
 #include "support/TestSupport.h"
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/charts/UsageBar.h"
 #include "ui/overview/OverviewMetricCard.h"
 #include "ui/overview/OverviewView.h"
-#include "ui/overview/Sparkline.h"
 #include "unit/devicecontrol/DeviceControlTestRig.h"
 #include "unit/monitor/MonitorFakes.h"
 
@@ -186,8 +186,8 @@ TEST_F(OverviewViewTest, CardsBeforeTheSecondSampleWithEmptyTotalsAndNoTemperatu
 
     EXPECT_EQ(cardValue(Metric::cpu), "0.0%");
     EXPECT_EQ(cardSubtitle(Metric::cpu), "4 " + text("overview.cores"));
-    EXPECT_EQ(view->cpuSparkline()->values().size(), 1);
-    EXPECT_FALSE(view->cpuSparkline()->drawsLine());
+    EXPECT_EQ(view->cpuChart()->values().size(), 1);
+    EXPECT_EQ(view->cpuChart()->seriesPoints().first().size(), 1) << "a dot, not a line";
     EXPECT_EQ(view->memoryBar()->fraction(), 0.0);
     EXPECT_EQ(cardValue(Metric::disk), "0%");
     EXPECT_EQ(view->diskBar()->fraction(), 0.0);
@@ -205,7 +205,7 @@ TEST_F(OverviewViewTest, CardsBeforeTheSecondSampleWithEmptyTotalsAndNoTemperatu
     sampler().refresh();
 
     EXPECT_EQ(cardValue(Metric::cpu), "25.0%");
-    EXPECT_TRUE(view->cpuSparkline()->drawsLine());
+    EXPECT_EQ(view->cpuChart()->seriesPoints().first().size(), 2);
     EXPECT_DOUBLE_EQ(view->memoryBar()->fraction(), 0.25);
     EXPECT_EQ(cardValue(Metric::disk), "40%");
     EXPECT_DOUBLE_EQ(view->diskBar()->fraction(), 0.4);
@@ -219,8 +219,8 @@ bool isAccent(const QColor &c)
     return c.alpha() > 0 && c.blue() > 200 && c.red() > 100 && c.green() < 160;
 }
 
-/** Rows (top first) of the sparkline's picture that hold accent pixels. */
-QList<int> accentRows(Sparkline &line)
+/** Rows (top first) of the chart's picture that hold accent pixels. */
+QList<int> accentRows(LineChart &line)
 {
     const QImage image = line.grab().toImage();
     QList<int> rows;
@@ -235,17 +235,24 @@ QList<int> accentRows(Sparkline &line)
     return rows;
 }
 
-TEST(OverviewSparkline, DrawsNothingBelowTwoValuesAndScalesToItsLargestValueButAtLeastOne)
+TEST_F(OverviewViewTest, CpuChartScalesToItsLargestValueButAtLeastOne)
 {
-    Sparkline line;
-    line.resize(120, 36);
-    for (const QList<double> &values : {QList<double>{}, QList<double>{42.0}}) {
-        line.setValues(values);
-        EXPECT_TRUE(accentRows(line).isEmpty()) << values.size() << " values";
-    }
+    showFresh();
+    LineChart &line = *view->cpuChart();
+    // The card has room for the line only: the compact style, 36 points high.
+    ASSERT_EQ(line.style(), LineChart::Style::compact);
+    ASSERT_EQ(line.height(), 36);
+    line.setValues({});
+    EXPECT_TRUE(accentRows(line).isEmpty());
+    // One value is a dot, not a line.
+    line.setValues({42.0});
+    QList<int> rows = accentRows(line);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_LE(rows.size(), 4);
+
     // The largest value reaches the top, zero the bottom.
     line.setValues({0.0, 50.0});
-    QList<int> rows = accentRows(line);
+    rows = accentRows(line);
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_LE(rows.first(), 2);
     EXPECT_GE(rows.last(), 33);

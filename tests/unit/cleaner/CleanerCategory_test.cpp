@@ -28,7 +28,7 @@ TEST(CleanerCategory, TableOfRawValuesKeysTitlesAndDefaults)
         SCOPED_TRACE(row.raw);
         EXPECT_EQ(cleaner::allCases().at(i), row.category);
         EXPECT_EQ(toString(row.category), QLatin1String(row.raw));
-        EXPECT_EQ(cleanerCategoryFromString(QLatin1String(row.raw)), row.category);
+        EXPECT_EQ(enumFromString<CleanerCategory>(QLatin1String(row.raw)), row.category);
         EXPECT_EQ(cleaner::title(row.category), QLatin1String(row.title));
         EXPECT_EQ(cleaner::defaultSelected(row.category), row.selected);
         EXPECT_EQ(cleaner::localizationKey(row.category),
@@ -43,5 +43,5 @@ TEST(CleanerCategory, TableOfRawValuesKeysTitlesAndDefaults)
 TEST(CleanerCategory, UnknownOrDifferentlyCasedRawValueIsNoCategory)
 {
     for (const char *raw : {"UserCaches", "usercaches", "", " userCaches", "userCaches ", "trash"})
-        EXPECT_FALSE(cleanerCategoryFromString(QLatin1String(raw)).has_value()) << raw;
+        EXPECT_FALSE(enumFromString<CleanerCategory>(QLatin1String(raw)).has_value()) << raw;
 }

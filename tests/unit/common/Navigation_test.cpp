@@ -14,13 +14,13 @@ TEST(NorvDestination, RawValuesRoundTripExactlyAndKeysFollowThem)
     QStringList raws;
     for (NorvDestination destination : kAllDestinations) {
         raws << toString(destination);
-        EXPECT_EQ(destinationFromString(toString(destination)), destination);
+        EXPECT_EQ(enumFromString<NorvDestination>(toString(destination)), destination);
         EXPECT_EQ(localizationKey(destination), "nav." + toString(destination));
     }
     EXPECT_EQ(raws, QStringList({"overview", "smartCleaner", "systemMonitor", "deviceControl",
                                  "dynamicIsland", "diagnostics", "settings"}));
     for (const char *raw : {"Overview", "", "cleaner", "settings "})
-        EXPECT_EQ(destinationFromString(QString::fromLatin1(raw)), std::nullopt) << raw;
+        EXPECT_EQ(enumFromString<NorvDestination>(QString::fromLatin1(raw)), std::nullopt) << raw;
 }
 
 TEST(NavigationState, StartsOnOverviewAndNotifiesOnlyRealChanges)

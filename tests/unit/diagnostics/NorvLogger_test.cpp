@@ -14,10 +14,11 @@ TEST(NorvLogCategory, RawValuesRoundTripAndUnknownValuesParseToNothing)
     ASSERT_EQ(qsizetype(kAllLogCategories.size()), raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
         EXPECT_EQ(toString(kAllLogCategories[size_t(i)]), raw.at(i));
-        EXPECT_EQ(logCategoryFromString(raw.at(i)), kAllLogCategories[size_t(i)]);
+        EXPECT_EQ(enumFromString<NorvLogCategory>(raw.at(i)), kAllLogCategories[size_t(i)]);
     }
     for (const char *unknown : {"", "App", "norv.app", "network", " app"})
-        EXPECT_EQ(logCategoryFromString(QString::fromLatin1(unknown)), std::nullopt) << unknown;
+        EXPECT_EQ(enumFromString<NorvLogCategory>(QString::fromLatin1(unknown)), std::nullopt)
+            << unknown;
 }
 
 TEST(NorvLogger, HandsOutOneNamedCategoryPerLogCategory)

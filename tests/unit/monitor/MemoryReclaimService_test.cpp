@@ -74,10 +74,10 @@ TEST(MemoryReclaimPolicy, ThresholdsAreInclusive)
 TEST(MemoryReclaimPolicy, UnitRawValuesAndStoredSettings)
 {
     EXPECT_EQ(toString(MemoryThresholdUnit::gigabytes), QStringLiteral("gigabytes"));
-    EXPECT_EQ(memoryThresholdUnitFromString(QStringLiteral("percent")),
+    EXPECT_EQ(enumFromString<MemoryThresholdUnit>(QStringLiteral("percent")),
               MemoryThresholdUnit::percent);
-    EXPECT_FALSE(memoryThresholdUnitFromString(QStringLiteral("Gigabytes")));
-    EXPECT_FALSE(memoryThresholdUnitFromString(QString()));
+    EXPECT_FALSE(enumFromString<MemoryThresholdUnit>(QStringLiteral("Gigabytes")));
+    EXPECT_FALSE(enumFromString<MemoryThresholdUnit>(QString()));
 
     for (const char *stored : {"", "GB", "percent"}) {
         MemoryReclaimSettingsSnapshot snapshot;

@@ -31,7 +31,7 @@ TEST(PermissionKind, TextsAndOrderOfTheFourKinds)
         const Row &row = rows[i];
         EXPECT_EQ(kAllPermissionKinds[i], row.kind);
         EXPECT_EQ(toString(row.kind), QString::fromUtf8(row.raw));
-        EXPECT_EQ(permissionKindFromString(QString::fromUtf8(row.raw)), row.kind);
+        EXPECT_EQ(enumFromString<PermissionKind>(QString::fromUtf8(row.raw)), row.kind);
         EXPECT_EQ(permissionTitle(row.kind), QString::fromUtf8(row.title));
         EXPECT_EQ(permissionDisplayTitle(row.kind, QLocale(QStringLiteral("ru_RU"))),
                   QString::fromUtf8(row.russian));
@@ -39,8 +39,8 @@ TEST(PermissionKind, TextsAndOrderOfTheFourKinds)
                   QString::fromUtf8(row.title));
         EXPECT_FALSE(permissionPurpose(row.kind).isEmpty());
     }
-    EXPECT_EQ(permissionKindFromString(QStringLiteral("Accessibility")), std::nullopt);
-    EXPECT_EQ(permissionStatusFromString(QStringLiteral("notApplicable")),
+    EXPECT_EQ(enumFromString<PermissionKind>(QStringLiteral("Accessibility")), std::nullopt);
+    EXPECT_EQ(enumFromString<PermissionStatus>(QStringLiteral("notApplicable")),
               PermissionStatus::notApplicable);
 }
 

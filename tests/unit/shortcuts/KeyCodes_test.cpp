@@ -36,15 +36,15 @@ TEST(ShortcutActionTest, ActionsCarryTheirRawValuesKeysAndDefaultCombinations)
         EXPECT_EQ(hotKeyNumber(c.action), i);
         EXPECT_EQ(shortcutActionForHotKeyNumber(quint32(i)), c.action);
         EXPECT_EQ(toString(c.action), c.raw);
-        EXPECT_EQ(shortcutActionFromString(c.raw), c.action);
+        EXPECT_EQ(enumFromString<ShortcutAction>(c.raw), c.action);
         EXPECT_EQ(localizationKey(c.action), QStringLiteral("shortcut.") + c.raw);
         EXPECT_EQ(defaultKeyCode(c.action), c.keyCode);
         EXPECT_EQ(defaultModifiers(c.action), c.modifiers);
         EXPECT_EQ(KeyCodeFormatter::linuxLabel(c.keyCode, c.modifiers), c.shown);
     }
     EXPECT_EQ(shortcutActionForHotKeyNumber(8), std::nullopt);
-    EXPECT_EQ(shortcutActionFromString("ToggleApp"), std::nullopt);
-    EXPECT_EQ(shortcutActionFromString(""), std::nullopt);
+    EXPECT_EQ(enumFromString<ShortcutAction>("ToggleApp"), std::nullopt);
+    EXPECT_EQ(enumFromString<ShortcutAction>(""), std::nullopt);
 }
 
 TEST(ShortcutActionTest, DefaultsAreDistinctHoldSuperAndStayOffDesktopAndApplicationKeys)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QString>
 
 #include <array>
@@ -7,16 +8,16 @@
 
 namespace norv {
 
+inline namespace IslandActivityKindNames {
+Q_NAMESPACE
+
 /** What kind of thing an island activity reports. */
 enum class IslandActivityKind { microphone, camera, audioDevice, media, notification };
+Q_ENUM_NS(IslandActivityKind)
+} // namespace IslandActivityKindNames
 
 inline constexpr std::array kAllIslandActivityKinds{
     IslandActivityKind::microphone, IslandActivityKind::camera, IslandActivityKind::audioDevice,
     IslandActivityKind::media, IslandActivityKind::notification};
-
-/** The raw value: the case name, for example "audioDevice". */
-QString toString(IslandActivityKind kind);
-/** None for an unknown (or differently cased) raw value. */
-std::optional<IslandActivityKind> islandActivityKindFromString(const QString &raw);
 
 } // namespace norv

@@ -6,34 +6,6 @@
 
 namespace norv {
 
-QString toString(IslandEventSourceID id)
-{
-    switch (id) {
-    case IslandEventSourceID::systemMetrics:
-        return QStringLiteral("systemMetrics");
-    case IslandEventSourceID::microphone:
-        return QStringLiteral("microphone");
-    case IslandEventSourceID::camera:
-        return QStringLiteral("camera");
-    case IslandEventSourceID::audioDevice:
-        return QStringLiteral("audioDevice");
-    case IslandEventSourceID::media:
-        return QStringLiteral("media");
-    case IslandEventSourceID::notification:
-        return QStringLiteral("notification");
-    }
-    return {};
-}
-
-std::optional<IslandEventSourceID> islandEventSourceIDFromString(const QString &raw)
-{
-    for (IslandEventSourceID id : kAllIslandEventSourceIDs) {
-        if (toString(id) == raw)
-            return id;
-    }
-    return std::nullopt;
-}
-
 namespace islandEventSource {
 
 QString localizationKey(IslandEventSourceID id)

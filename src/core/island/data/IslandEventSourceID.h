@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include "core/island/data/SystemEventProviderStatus.h"
 
 #include <QList>
@@ -14,6 +15,9 @@ namespace norv {
 class DynamicIslandConfiguration;
 class DynamicIslandStateManager;
 
+inline namespace IslandEventSourceIDNames {
+Q_NAMESPACE
+
 /** The island's event sources as the settings screen lists them. */
 enum class IslandEventSourceID {
     systemMetrics,
@@ -23,15 +27,13 @@ enum class IslandEventSourceID {
     media,
     notification
 };
+Q_ENUM_NS(IslandEventSourceID)
+} // namespace IslandEventSourceIDNames
 
 inline constexpr std::array kAllIslandEventSourceIDs{
     IslandEventSourceID::systemMetrics, IslandEventSourceID::microphone,
     IslandEventSourceID::camera,        IslandEventSourceID::audioDevice,
     IslandEventSourceID::media,         IslandEventSourceID::notification};
-
-/** The raw value (also the id): the case name, for example "audioDevice". */
-QString toString(IslandEventSourceID id);
-std::optional<IslandEventSourceID> islandEventSourceIDFromString(const QString &raw);
 
 /**
  * The catalogue's members. `statuses` is SystemEventManager::providerStatuses() (passed in so

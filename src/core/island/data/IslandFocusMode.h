@@ -1,17 +1,18 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include <QString>
 
 #include <optional>
 
 namespace norv {
 
+inline namespace IslandFocusModeNames {
+Q_NAMESPACE
+
 /** The focus timer's two modes. */
 enum class IslandFocusMode { concentration, breakTime };
-
-/** The raw value: "concentration" or "breakTime". */
-QString toString(IslandFocusMode mode);
-/** None for an unknown raw value. */
-std::optional<IslandFocusMode> islandFocusModeFromString(const QString &raw);
+Q_ENUM_NS(IslandFocusMode)
+} // namespace IslandFocusModeNames
 
 } // namespace norv

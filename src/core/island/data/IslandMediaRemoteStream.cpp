@@ -12,10 +12,12 @@ namespace norv {
 
 IslandMediaRemoteStream::IslandMediaRemoteStream(TimerScheduler &scheduler,
                                                  std::function<std::optional<QString>()> locate,
+                                                 MediaStreamReader::CoverReader readCover,
                                                  QObject *parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_locate(std::move(locate))
+    , m_readCover(std::move(readCover))
 {
     qRegisterMetaType<norv::MediaStreamUpdate>();
 }
@@ -59,7 +61,7 @@ void IslandMediaRemoteStream::start()
     m_started = true;
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("Norv.mediaremote.stream"));
-    m_worker = new MediaStreamWorker(m_locate);
+    m_worker = new MediaStreamWorker(m_locate, m_readCover);
     m_worker->moveToThread(m_thread);
     // Timers and the child process belong to the worker's thread: they must go there.
     MediaStreamWorker *worker = m_worker;
@@ -135,8 +137,10 @@ void IslandMediaRemoteStream::checkSilence()
     emit stalled();
 }
 
-MediaStreamWorker::MediaStreamWorker(std::function<std::optional<QString>()> locate)
+MediaStreamWorker::MediaStreamWorker(std::function<std::optional<QString>()> locate,
+                                     MediaStreamReader::CoverReader readCover)
     : m_locate(std::move(locate))
+    , m_reader(std::move(readCover))
 {}
 
 MediaStreamWorker::~MediaStreamWorker() = default;
@@ -228,8 +232,12 @@ void MediaStreamWorker::shutdown()
     m_restartTimer = nullptr;
     if (m_process) {
         m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(1000);
+        // Asked first, so that the adapter removes its cover file; killed if it hangs.
+        m_process->terminate();
+        if (!m_process->waitForFinished(300)) {
+            m_process->kill();
+            m_process->waitForFinished(1000);
+        }
         delete m_process;
         m_process = nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/TimerScheduler.h"
+#include "core/island/data/MediaStreamReader.h"
 #include "core/island/data/MediaStreamUpdate.h"
 
 #include <QObject>
@@ -35,10 +36,12 @@ class IslandMediaRemoteStream : public QObject
 public:
     /**
      * `locate` gives the adapter's path, or none when it is missing (asked at each launch);
-     * `scheduler` (the owner's thread) times the watchdog.
+     * `readCover` reads the cover files the adapter names, on the stream's thread (none: no
+     * covers); `scheduler` (the owner's thread) times the watchdog.
      */
     IslandMediaRemoteStream(TimerScheduler &scheduler,
                             std::function<std::optional<QString>()> locate,
+                            MediaStreamReader::CoverReader readCover = nullptr,
                             QObject *parent = nullptr);
     ~IslandMediaRemoteStream() override;
 
@@ -83,6 +86,7 @@ private:
 
     TimerScheduler &m_scheduler;
     std::function<std::optional<QString>()> m_locate;
+    MediaStreamReader::CoverReader m_readCover;
     QThread *m_thread = nullptr;
     MediaStreamWorker *m_worker = nullptr;
     bool m_started = false;

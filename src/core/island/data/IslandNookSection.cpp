@@ -2,32 +2,6 @@
 
 namespace norv {
 
-QString toString(IslandNookSection section)
-{
-    switch (section) {
-    case IslandNookSection::music:
-        return QStringLiteral("music");
-    case IslandNookSection::monitor:
-        return QStringLiteral("monitor");
-    case IslandNookSection::focus:
-        return QStringLiteral("focus");
-    case IslandNookSection::calendar:
-        return QStringLiteral("calendar");
-    case IslandNookSection::tasks:
-        return QStringLiteral("tasks");
-    }
-    return {};
-}
-
-std::optional<IslandNookSection> islandNookSectionFromString(const QString &raw)
-{
-    for (IslandNookSection section : kAllIslandNookSections) {
-        if (toString(section) == raw)
-            return section;
-    }
-    return std::nullopt;
-}
-
 namespace islandNookSection {
 
 QString systemImage(IslandNookSection section)

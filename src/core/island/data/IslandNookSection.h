@@ -1,6 +1,7 @@
 #pragma once
 
 // The nook's code has always found the focus modes here too.
+#include "core/common/EnumNames.h"
 #include "core/island/data/IslandFocusMode.h"
 
 #include <QString>
@@ -10,8 +11,13 @@
 
 namespace norv {
 
+inline namespace IslandNookSectionNames {
+Q_NAMESPACE
+
 /** The nook's sections. */
 enum class IslandNookSection { music, monitor, focus, calendar, tasks };
+Q_ENUM_NS(IslandNookSection)
+} // namespace IslandNookSectionNames
 
 inline constexpr std::array kAllIslandNookSections{
     IslandNookSection::music, IslandNookSection::monitor, IslandNookSection::focus,
@@ -20,10 +26,6 @@ inline constexpr std::array kAllIslandNookSections{
 inline constexpr std::array kIslandNookDockSections{
     IslandNookSection::music, IslandNookSection::monitor, IslandNookSection::focus,
     IslandNookSection::calendar};
-
-/** The raw value (also the id): the case name. */
-QString toString(IslandNookSection section);
-std::optional<IslandNookSection> islandNookSectionFromString(const QString &raw);
 
 namespace islandNookSection {
 /** "play.fill", "waveform.path.ecg", "timer", "calendar", "checklist". */

@@ -23,7 +23,7 @@ IslandNookStore::IslandNookStore(PreferencesStore &store, TimerScheduler &schedu
     , m_scheduler(scheduler)
 {
     const std::optional<IslandNookSection> section =
-        islandNookSectionFromString(store.stringForKey(kSectionKey).value_or(QString()));
+        enumFromString<IslandNookSection>(store.stringForKey(kSectionKey).value_or(QString()));
     m_section =
         section && *section != IslandNookSection::tasks ? *section : IslandNookSection::monitor;
     m_focusMode = store.stringForKey(kFocusModeKey) == QStringLiteral("breakTime")

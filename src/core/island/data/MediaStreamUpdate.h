@@ -17,6 +17,9 @@ struct MediaStreamUpdate
     std::optional<QString> artist;
     std::optional<QString> album;
     bool isPlaying = false;
+    /** The cover file the adapter named (a private file of its own in the runtime folder). */
+    std::optional<QString> artworkPath;
+    /** That file's bytes, as the stream's cover reader gave them (none when refused). */
     std::optional<QByteArray> artworkData;
 
     /** The player left: nothing plays and there is no title. */

@@ -22,7 +22,8 @@ class MediaStreamWorker : public QObject
     Q_OBJECT
 
 public:
-    explicit MediaStreamWorker(std::function<std::optional<QString>()> locate);
+    MediaStreamWorker(std::function<std::optional<QString>()> locate,
+                      MediaStreamReader::CoverReader readCover);
     ~MediaStreamWorker() override;
 
     std::atomic<int> launches{0};

@@ -2,25 +2,6 @@
 
 namespace norv {
 
-QString CompactFocus::toString(Kind kind)
-{
-    switch (kind) {
-    case Kind::systemActivity:
-        return QStringLiteral("systemActivity");
-    case Kind::restCapsule:
-        return QStringLiteral("restCapsule");
-    case Kind::media:
-        return QStringLiteral("media");
-    case Kind::focus:
-        return QStringLiteral("focus");
-    case Kind::focusAndMedia:
-        return QStringLiteral("focusAndMedia");
-    case Kind::metrics:
-        return QStringLiteral("metrics");
-    }
-    return {};
-}
-
 bool CompactFocus::mediaShown(const IslandCompactInput &input)
 {
     if (!input.settings.eventMediaEnabled)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include "core/island/data/IslandActivity.h"
 #include "core/island/presentation/IslandCompactInput.h"
 #include "core/island/presentation/IslandWidgetID.h"
@@ -14,16 +15,17 @@ namespace norv {
 /** What the idle pill concentrates on. */
 struct CompactFocus
 {
+    Q_GADGET
+
+public:
     enum class Kind { systemActivity, restCapsule, media, focus, focusAndMedia, metrics };
+    Q_ENUM(Kind)
 
     Kind kind = Kind::restCapsule;
     /** Set only for systemActivity. */
     std::optional<IslandActivity> activity;
 
     bool operator==(const CompactFocus &) const = default;
-
-    /** The case name, for example "focusAndMedia". */
-    static QString toString(Kind kind);
 
     /**
      * First match wins: a running focus timer with a remaining time of 0 or more (focusAndMedia

@@ -104,19 +104,6 @@ QList<IslandNookMetricTile> monitorTiles(const DynamicIslandSettingsSnapshot &se
     return tiles;
 }
 
-QList<QPointF> sparklinePoints(const QList<double> &values, double width, double height)
-{
-    QList<QPointF> points;
-    if (values.isEmpty())
-        return points;
-    const double peak = *std::max_element(values.begin(), values.end());
-    const double step = width / double(std::max<qsizetype>(values.size() - 1, 1));
-    const double scale = std::max(peak, 1.0);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        points.append(QPointF(step * double(i), height - values[i] / scale * height));
-    return points;
-}
-
 double musicArtBase(double bodyWidth)
 {
     return bodyWidth < 360 ? 48 : 64;

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QLocale>
-#include <QPointF>
 #include <QString>
 
 #include <optional>
@@ -47,11 +46,6 @@ QList<IslandNookMetricTile> monitorTiles(const DynamicIslandSettingsSnapshot &se
                                          const MonitorDashboard &dashboard, const QLocale &locale);
 /** "↓" + received + " ↑" + sent, each the per-second byte count truncated to an integer. */
 QString networkSummary(const NetworkSnapshot &network, const QLocale &locale);
-/**
- * The sparkline's points in a `width` × `height` box: x = width / max(n − 1, 1) × i,
- * y = height − v / max(peak, 1) × height.
- */
-QList<QPointF> sparklinePoints(const QList<double> &values, double width, double height);
 
 /** 48 below a body width of 360, else 64. */
 double musicArtBase(double bodyWidth);

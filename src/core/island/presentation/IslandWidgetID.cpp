@@ -2,40 +2,6 @@
 
 namespace norv {
 
-QString toString(IslandWidgetID widget)
-{
-    switch (widget) {
-    case IslandWidgetID::time:
-        return QStringLiteral("time");
-    case IslandWidgetID::date:
-        return QStringLiteral("date");
-    case IslandWidgetID::cpu:
-        return QStringLiteral("cpu");
-    case IslandWidgetID::ram:
-        return QStringLiteral("ram");
-    case IslandWidgetID::disk:
-        return QStringLiteral("disk");
-    case IslandWidgetID::battery:
-        return QStringLiteral("battery");
-    case IslandWidgetID::network:
-        return QStringLiteral("network");
-    case IslandWidgetID::temp:
-        return QStringLiteral("temp");
-    case IslandWidgetID::music:
-        return QStringLiteral("music");
-    }
-    return {};
-}
-
-std::optional<IslandWidgetID> islandWidgetIDFromString(const QString &raw)
-{
-    for (IslandWidgetID widget : kAllIslandWidgetIDs) {
-        if (toString(widget) == raw)
-            return widget;
-    }
-    return std::nullopt;
-}
-
 namespace islandWidget {
 
 QString localizationKey(IslandWidgetID widget)
@@ -74,7 +40,7 @@ QList<IslandWidgetID> known(const QStringList &names)
 {
     QList<IslandWidgetID> widgets;
     for (const QString &name : names) {
-        if (const auto widget = islandWidgetIDFromString(name))
+        if (const auto widget = enumFromString<IslandWidgetID>(name))
             widgets.append(*widget);
     }
     return widgets;

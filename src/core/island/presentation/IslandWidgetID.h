@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/EnumNames.h"
 #include "core/settings/DynamicIslandSettingsSnapshot.h"
 
 #include <QList>
@@ -10,18 +11,18 @@
 
 namespace norv {
 
+inline namespace IslandWidgetIDNames {
+Q_NAMESPACE
+
 /** A widget of the compact island. Each is tied to one `widgetShows…` switch of the settings. */
 enum class IslandWidgetID { time, date, cpu, ram, disk, battery, network, temp, music };
+Q_ENUM_NS(IslandWidgetID)
+} // namespace IslandWidgetIDNames
 
 inline constexpr std::array kAllIslandWidgetIDs{
     IslandWidgetID::time,    IslandWidgetID::date, IslandWidgetID::cpu,
     IslandWidgetID::ram,     IslandWidgetID::disk, IslandWidgetID::battery,
     IslandWidgetID::network, IslandWidgetID::temp, IslandWidgetID::music};
-
-/** The raw value (also the id): the case name, for example "temp". */
-QString toString(IslandWidgetID widget);
-/** None for an unknown (or differently cased) raw value. */
-std::optional<IslandWidgetID> islandWidgetIDFromString(const QString &raw);
 
 namespace islandWidget {
 /** "island.widget." + raw value. */

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/linux/common/XdgDesktopEntries.h"
+#include "platform/linux/mpris/MprisClient.h"
+
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
@@ -22,22 +25,8 @@ class DesktopActions : public QObject
     Q_OBJECT
 
 public:
-    /** Where the desktop keeps its settings, applications and programs (XDG base directories). */
-    struct Environment
-    {
-        QString configHome;
-        QStringList configDirs;
-        QString dataHome;
-        QStringList dataDirs;
-        /** Lower-case names from XDG_CURRENT_DESKTOP, e.g. "gnome", "kde". */
-        QStringList currentDesktops;
-        /** Directories searched for programs, in order. */
-        QStringList path;
-
-        /** From the process environment, with the XDG defaults for unset variables. */
-        static Environment
-        fromProcess(const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
-    };
+    /** Where the desktop keeps its settings, applications and programs. */
+    using Environment = XdgEnvironment;
 
     /** A program to start and its arguments. */
     struct Command
@@ -59,17 +48,16 @@ public:
     /** GNOME Settings' sound panel, KDE's audio module or pavucontrol, the desktop's own
      *  first; nothing when none is installed. */
     void openSoundSettings();
-    /** Raises the active MPRIS player when it can be raised, else starts the default application
-     *  for audio/mpeg. */
+    /** Raises the active MPRIS player (MprisClient's rule) when it can be raised, else starts
+     *  the default application for audio/mpeg. */
     void openMusicPlayer();
     /** Starts the default application for text/calendar. */
     void newCalendarEvent();
 
     /** The sound settings program for `environment`, if any is installed. */
     static std::optional<Command> soundSettingsCommand(const Environment &environment);
-    /** The desktop file id of the default application for `mimeType`, following the XDG rules
-     *  of mimeapps.list (desktop-specific files first, defaults, then added associations minus
-     *  removed ones, then any installed application declaring the type); empty when none. */
+    /** The desktop file id of the default application for `mimeType`
+     *  (XdgDesktopEntries::defaultApplication); empty when none. */
     static QString defaultApplication(const QString &mimeType, const Environment &environment);
     /** The path of an installed desktop file id ("org.gnome.Calendar.desktop"), or empty. */
     static QString desktopFilePath(const QString &desktopId, const Environment &environment);
@@ -95,9 +83,8 @@ private:
     void startDefaultApplication(const QString &action, const QString &mimeType);
     void runResolved(const QString &action, const std::optional<Command> &command,
                      const QString &missing);
-    void raisePlayer(const QStringList &players);
 
-    QDBusConnection m_bus;
+    MprisClient m_mpris;
     Environment m_environment;
     QThreadPool m_pool;
 };

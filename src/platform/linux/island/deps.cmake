@@ -22,3 +22,5 @@ target_link_libraries(${NORV_PLATFORM_TARGET} PRIVATE PkgConfig::ISLANDDATA_DBUS
 # Island data: calendars through libical.
 pkg_check_modules(ISLANDDATA_ICAL REQUIRED IMPORTED_TARGET libical)
 target_link_libraries(${NORV_PLATFORM_TARGET} PRIVATE PkgConfig::ISLANDDATA_ICAL)
+# Players through the MPRIS client; the default applications through the desktop-entry reader.
+target_link_libraries(${NORV_PLATFORM_TARGET} PUBLIC norv_mpris norv_platform_common)

@@ -131,11 +131,27 @@ QString unescape(const QByteArray &raw)
 
 } // namespace
 
+namespace {
+
+XdgEnvironment applicationsBelow(const QString &root)
+{
+    XdgEnvironment environment = XdgEnvironment::fromProcess();
+    // Flatpak's applications are listed by its profile script, which not every session runs.
+    const QString flatpak = QStringLiteral("/var/lib/flatpak/exports/share");
+    if (!environment.dataDirs.contains(flatpak))
+        environment.dataDirs.append(flatpak);
+    return environment.rootedAt(root);
+}
+
+} // namespace
+
 LinuxMonitorReader::LinuxMonitorReader(const QString &root, const QString &homeDir,
-                                       const QString &language)
+                                       const QString &language,
+                                       std::optional<XdgEnvironment> applications)
     : m_root(root.isEmpty() ? QStringLiteral("/") : root)
     , m_homeDir(homeDir.isEmpty() ? QDir::homePath() : homeDir)
     , m_language(language)
+    , m_applications(applications ? std::move(*applications) : applicationsBelow(m_root))
 {
     m_rootFd = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_rootFd >= 0)
@@ -508,37 +524,10 @@ std::optional<QString> LinuxMonitorReader::desktopAppName(const QString &appId)
         return *cached;
 
     std::optional<QString> name;
-    const QStringList dirs{QDir::homePath() + QStringLiteral("/.local/share/applications"),
-                           m_root + QStringLiteral("/usr/local/share/applications"),
-                           m_root + QStringLiteral("/usr/share/applications"),
-                           m_root + QStringLiteral("/var/lib/flatpak/exports/share/applications")};
-    for (const QString &dir : dirs) {
-        QFile file(dir + QLatin1Char('/') + appId + QStringLiteral(".desktop"));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        bool inEntry = false;
-        QString plain;
-        QString localized;
-        const QByteArray localizedKey = "Name[" + m_language.toUtf8() + "]=";
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine().trimmed();
-            if (line.startsWith('[')) {
-                inEntry = line == "[Desktop Entry]";
-                continue;
-            }
-            if (!inEntry)
-                continue;
-            if (line.startsWith("Name="))
-                plain = QString::fromUtf8(line.mid(5)).trimmed();
-            else if (!m_language.isEmpty() && line.startsWith(localizedKey))
-                localized = QString::fromUtf8(line.mid(localizedKey.size())).trimmed();
-        }
-        if (!localized.isEmpty())
-            name = localized;
-        else if (!plain.isEmpty())
-            name = plain;
-        break;
-    }
+    const std::optional<DesktopEntry> entry =
+        m_applications.entry(appId + QStringLiteral(".desktop"), m_language);
+    if (entry && !entry->name.trimmed().isEmpty())
+        name = entry->name.trimmed();
     m_appNames.insert(appId, name);
     return name;
 }

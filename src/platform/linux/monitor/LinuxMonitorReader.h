@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/monitor/MonitorReader.h"
+#include "platform/linux/common/XdgDesktopEntries.h"
 
 #include <QHash>
 #include <QString>
@@ -17,10 +18,13 @@ class LinuxMonitorReader final : public MonitorReader
 {
 public:
     /** `homeDir` is the path (on the live file system) whose volume the disk figures describe;
-     *  `language` picks the localized Name[..] of desktop entries ("ru", "en"). */
+     *  `language` picks the localized Name[..] of desktop entries ("ru", "en"); `applications`
+     *  says where they are (by default the process's XDG directories below `root`, and
+     *  Flatpak's exported applications). */
     explicit LinuxMonitorReader(const QString &root = QStringLiteral("/"),
                                 const QString &homeDir = QString(),
-                                const QString &language = QString());
+                                const QString &language = QString(),
+                                std::optional<XdgEnvironment> applications = std::nullopt);
     ~LinuxMonitorReader() override;
     LinuxMonitorReader(const LinuxMonitorReader &) = delete;
     LinuxMonitorReader &operator=(const LinuxMonitorReader &) = delete;
@@ -52,6 +56,7 @@ private:
     QString m_root;
     QString m_homeDir;
     QString m_language;
+    XdgDesktopEntries m_applications;
     int m_rootFd = -1;
     int m_procFd = -1;
     long m_ticksPerSecond = 100;

@@ -1,7 +1,7 @@
 #include "ui/island/nook/IslandNookMonitorPanel.h"
 
 #include "core/island/presentation/IslandFocusCompactCapsule.h"
-#include "ui/island/nook/SparklineView.h"
+#include "ui/common/charts/LineChart.h"
 #include "ui/island/presentation/IslandSymbols.h"
 
 #include <QEvent>
@@ -33,6 +33,17 @@ IslandNookMonitorPanel::IslandNookMonitorPanel(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     // Never squeezed below the drawn content: the host's scroll area scrolls instead.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    for (const auto which :
+         {IslandNookMetricTile::Sparkline::cpu, IslandNookMetricTile::Sparkline::ram}) {
+        // Scaled to their own series, from 1 % up, like the side panel's lines.
+        auto *chart = new LineChart(LineChart::Style::compact, this);
+        chart->setScale(0, 1, LineChart::Overflow::grow);
+        chart->setLineWidth(2);
+        chart->setColor(sparklineColor(which));
+        chart->hide();
+        (which == IslandNookMetricTile::Sparkline::cpu ? m_cpuChart : m_ramChart) = chart;
+    }
+    applyChromeToCharts();
     rebuild();
 }
 
@@ -63,11 +74,8 @@ void IslandNookMonitorPanel::setClockTexts(const QString &time, const QString &d
 
 void IslandNookMonitorPanel::setHistories(const QList<double> &cpu, const QList<double> &ram)
 {
-    if (cpu == m_cpuHistory && ram == m_ramHistory)
-        return;
-    m_cpuHistory = cpu;
-    m_ramHistory = ram;
-    update();
+    m_cpuChart->setValues(cpu);
+    m_ramChart->setValues(ram);
 }
 
 void IslandNookMonitorPanel::setChrome(const IslandChromeColors &chrome)
@@ -75,7 +83,50 @@ void IslandNookMonitorPanel::setChrome(const IslandChromeColors &chrome)
     if (chrome == m_chrome)
         return;
     m_chrome = chrome;
+    applyChromeToCharts();
     update();
+}
+
+void IslandNookMonitorPanel::applyChromeToCharts()
+{
+    // The island is a dark surface of its own: the readings under the pointer take its colours,
+    // not the application's theme.
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, foreground(m_chrome));
+    colours.setColor(QPalette::Window,
+                     IslandSymbols::color(m_chrome.background.red, m_chrome.background.green,
+                                          m_chrome.background.blue));
+    for (LineChart *chart : {m_cpuChart, m_ramChart}) {
+        chart->setPalette(colours);
+        chart->setLocale(locale());
+    }
+}
+
+void IslandNookMonitorPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCharts();
+}
+
+void IslandNookMonitorPanel::placeCharts()
+{
+    const QList<QRectF> rects = tileRects();
+    bool cpuShown = false;
+    bool ramShown = false;
+    for (qsizetype i = 0; i < m_tiles.size() && i < rects.size(); ++i) {
+        const IslandNookMetricTile::Sparkline which = m_tiles[i].sparkline;
+        if (which == IslandNookMetricTile::Sparkline::none)
+            continue;
+        const QRectF inner = rects[i].adjusted(kPadding, kPadding, -kPadding, -kPadding);
+        const double top = inner.top() + kTitleHeight + kGap + kValueHeight + kGap;
+        LineChart *chart = which == IslandNookMetricTile::Sparkline::cpu ? m_cpuChart : m_ramChart;
+        chart->setGeometry(
+            QRectF(inner.left(), top, inner.width(), kSparklineHeight).toAlignedRect());
+        chart->show();
+        (which == IslandNookMetricTile::Sparkline::cpu ? cpuShown : ramShown) = true;
+    }
+    m_cpuChart->setVisible(cpuShown);
+    m_ramChart->setVisible(ramShown);
 }
 
 void IslandNookMonitorPanel::setContentMetrics(const IslandContentMetrics &metrics)
@@ -84,13 +135,16 @@ void IslandNookMonitorPanel::setContentMetrics(const IslandContentMetrics &metri
         return;
     m_metrics = metrics;
     updateGeometry();
+    placeCharts();
     update();
 }
 
 void IslandNookMonitorPanel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange) {
+        applyChromeToCharts();
         rebuild();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -98,6 +152,8 @@ void IslandNookMonitorPanel::rebuild()
 {
     m_tiles = IslandNookChoices::monitorTiles(m_settings, m_dashboard, locale());
     updateGeometry();
+    if (m_cpuChart)
+        placeCharts();
     update();
 }
 
@@ -218,15 +274,6 @@ void IslandNookMonitorPanel::paintEvent(QPaintEvent *)
         painter.drawText(
             valueBox, Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetrics(valueFont).elidedText(tile.value, Qt::ElideRight, int(inner.width())));
-        if (card) {
-            const QList<double> &history = tile.sparkline == IslandNookMetricTile::Sparkline::cpu
-                                               ? m_cpuHistory
-                                               : m_ramHistory;
-            SparklineView::paint(
-                painter,
-                QRectF(inner.left(), valueBox.bottom() + kGap, inner.width(), kSparklineHeight),
-                history, sparklineColor(tile.sparkline));
-        }
     }
 }
 

@@ -7,8 +7,9 @@
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/AppConfiguration.h"
+#include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
-#include "ui/monitor/charts/HistoryChart.h"
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/charts/UsageBar.h"
 #include "ui/monitor/screen/FanControlSection.h"
 #include "ui/monitor/screen/MemoryReclaimSection.h"
@@ -34,9 +35,6 @@ namespace norv {
 
 namespace {
 
-const QColor kAccentPurple(0xaf, 0x52, 0xde);
-const QColor kMemoryBlue(0x0a, 0x84, 0xff);
-
 QLabel *boldLabel(QWidget *parent, double scale)
 {
     auto *label = new QLabel(parent);
@@ -45,6 +43,18 @@ QLabel *boldLabel(QWidget *parent, double scale)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+/** A card's history of percentages: as many samples as the sampler keeps, with both axes. */
+LineChart *historyChart(const QColor &color, bool filled, const QLocale &locale, QWidget *parent)
+{
+    auto *chart = new LineChart(LineChart::Style::axes, parent);
+    chart->setLocale(locale);
+    chart->setUnits(LineChartUnits::percent(locale));
+    chart->setColor(color);
+    chart->setFilled(filled);
+    chart->setCapacity(SystemMonitorService::historyLimit);
+    return chart;
 }
 
 } // namespace
@@ -72,26 +82,21 @@ SystemMonitorView::SystemMonitorView(Services services, const QLocale &locale, Q
     m_cpuValue = boldLabel(cpu, 2.0);
     m_cpuValue->setObjectName(QStringLiteral("cpuValue"));
     cpu->layout()->addWidget(m_cpuValue);
-    m_cpuChart = new HistoryChart(HistoryChart::Style::line, cpu);
-    m_cpuChart->setColor(kAccentPurple);
-    m_cpuChart->setAxisLabels(QStringLiteral("t"), QStringLiteral("%"));
-    m_cpuChart->setCapacity(SystemMonitorService::historyLimit);
+    m_cpuChart = historyChart(NorvTheme::accent(), false, m_locale, cpu);
     cpu->layout()->addWidget(m_cpuChart);
 
     // Memory
     QFrame *memory = addCard("metric.memory");
     auto *barLine = new QHBoxLayout;
     m_memoryBar = new UsageBar(memory);
-    m_memoryBar->setColor(kMemoryBlue);
+    m_memoryBar->setColor(NorvTheme::info());
     m_memoryUsed = new QLabel(memory);
     barLine->addWidget(m_memoryBar, 1);
     barLine->addWidget(m_memoryUsed);
     static_cast<QVBoxLayout *>(memory->layout())->addLayout(barLine);
     m_swap = ScreenParts::caption(QString(), memory, 0.85);
     memory->layout()->addWidget(m_swap);
-    m_memoryChart = new HistoryChart(HistoryChart::Style::area, memory);
-    m_memoryChart->setColor(kMemoryBlue);
-    m_memoryChart->setCapacity(SystemMonitorService::historyLimit);
+    m_memoryChart = historyChart(NorvTheme::info(), true, m_locale, memory);
     memory->layout()->addWidget(m_memoryChart);
 
     // Memory reclaim
@@ -264,6 +269,7 @@ void SystemMonitorView::dashboardChanged()
 
     m_cpuValue->setText(
         L10n::format(QStringLiteral("%.1f%%"), {dashboard.cpu.totalUsage}, m_locale));
+    m_cpuChart->setSampleInterval(m_services.monitor->updateInterval());
     m_cpuChart->setValues(dashboard.cpu.history);
 
     const MemorySnapshot &memory = dashboard.memory;
@@ -272,6 +278,7 @@ void SystemMonitorView::dashboardChanged()
     m_memoryUsed->setText(ByteCountFormat::string(qint64(memory.usedBytes), m_locale));
     m_swap->setText(
         tr("Swap: %1").arg(ByteCountFormat::string(qint64(memory.swapUsedBytes), m_locale)));
+    m_memoryChart->setSampleInterval(m_services.monitor->updateInterval());
     m_memoryChart->setValues(memory.history);
     m_reclaim->setMemory(memory);
 

@@ -25,7 +25,7 @@ namespace norv {
 class AppConfiguration;
 class FanControlSection;
 class FanControlService;
-class HistoryChart;
+class LineChart;
 class MemoryReclaimSection;
 class MemoryReclaimService;
 class ProcessTableModel;
@@ -84,11 +84,11 @@ public:
 
     // Parts, for tests and keyboard navigation.
     QLabel *cpuValueLabel() const { return m_cpuValue; }
-    HistoryChart *cpuChart() const { return m_cpuChart; }
+    LineChart *cpuChart() const { return m_cpuChart; }
     UsageBar *memoryBar() const { return m_memoryBar; }
     QLabel *memoryUsedLabel() const { return m_memoryUsed; }
     QLabel *swapLabel() const { return m_swap; }
-    HistoryChart *memoryChart() const { return m_memoryChart; }
+    LineChart *memoryChart() const { return m_memoryChart; }
     QLabel *diskValueLabel() const { return m_diskValue; }
     QLabel *diskFreeLabel() const { return m_diskFree; }
     QLabel *temperatureValueLabel() const { return m_tempValue; }
@@ -138,11 +138,11 @@ private:
 
     QWidget *m_content = nullptr;
     QLabel *m_cpuValue = nullptr;
-    HistoryChart *m_cpuChart = nullptr;
+    LineChart *m_cpuChart = nullptr;
     UsageBar *m_memoryBar = nullptr;
     QLabel *m_memoryUsed = nullptr;
     QLabel *m_swap = nullptr;
-    HistoryChart *m_memoryChart = nullptr;
+    LineChart *m_memoryChart = nullptr;
     QLabel *m_diskValue = nullptr;
     QLabel *m_diskFree = nullptr;
     QLabel *m_tempValue = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/monitor/SystemMonitorService.h"
 #include "ui/common/NorvTheme.h"
-#include "ui/monitor/sidebar/MonitorSparkline.h"
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/tray/TrayReadout.h"
 
 #include <QPainter>
@@ -54,7 +54,11 @@ void MonitorSidebarView::addRow(const QString &title, bool withHistory)
     column->addWidget(caption);
     column->addWidget(row.value);
     if (withHistory) {
-        row.sparkline = new MonitorSparkline(row.container);
+        // Scaled to its own series, from 1 % up, so a quiet machine still shows its ups and
+        // downs.
+        row.sparkline = new LineChart(LineChart::Style::compact, row.container);
+        row.sparkline->setScale(0, 1, LineChart::Overflow::grow);
+        row.sparkline->setFixedHeight(sparklineHeight);
         column->addWidget(row.sparkline);
     }
     static_cast<QVBoxLayout *>(layout())->addWidget(row.container);
@@ -99,7 +103,7 @@ QString MonitorSidebarView::valueText(const QString &title) const
     return row ? row->value->text() : QString();
 }
 
-MonitorSparkline *MonitorSidebarView::sparkline(const QString &title) const
+LineChart *MonitorSidebarView::sparkline(const QString &title) const
 {
     const Row *row = findRow(title);
     return row ? row->sparkline : nullptr;

@@ -6,7 +6,7 @@
 
 namespace norv {
 
-class MonitorSparkline;
+class LineChart;
 class SystemMonitorService;
 
 /**
@@ -20,6 +20,9 @@ class MonitorSidebarView : public QWidget
     Q_OBJECT
 
 public:
+    /** Height of the CPU and RAM history lines. */
+    static constexpr int sparklineHeight = 28;
+
     explicit MonitorSidebarView(SystemMonitorService &monitor, QWidget *parent = nullptr);
 
     /** Titles of the rows shown now, in order. */
@@ -27,7 +30,7 @@ public:
     /** The value text of the row with this title ("12.6%"); empty for an unknown title. */
     QString valueText(const QString &title) const;
     /** The sparkline of the row with this title, or null. */
-    MonitorSparkline *sparkline(const QString &title) const;
+    LineChart *sparkline(const QString &title) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,7 +42,7 @@ private:
         QString title;
         QWidget *container = nullptr;
         QLabel *value = nullptr;
-        MonitorSparkline *sparkline = nullptr;
+        LineChart *sparkline = nullptr;
     };
 
     void addRow(const QString &title, bool withHistory);

@@ -4,7 +4,7 @@
 #include "core/monitor/SystemMonitorService.h"
 #include "ui/common/Icons.h"
 #include "ui/common/NorvTheme.h"
-#include "ui/monitor/tray/PopoverLineChart.h"
+#include "ui/common/charts/LineChart.h"
 #include "ui/monitor/tray/TrayReadout.h"
 
 #include <QFrame>
@@ -114,7 +114,11 @@ MonitorPopover::MetricLine MonitorPopover::addMetric(QVBoxLayout *layout, const 
     header->addWidget(line.value);
     column->addLayout(header);
     if (withChart) {
-        line.chart = new PopoverLineChart(line.container);
+        // A fixed 0-100 % scale, so the CPU and memory lines compare at a glance.
+        line.chart = new LineChart(LineChart::Style::compact, line.container);
+        line.chart->setLocale(m_locale);
+        line.chart->setFilled(true);
+        line.chart->setFixedHeight(chartHeight);
         line.chart->setObjectName(key + QStringLiteral(".chart"));
         column->addWidget(line.chart);
     }

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace norv {
 
-class PopoverLineChart;
+class LineChart;
 class SystemMonitorService;
 
 /**
@@ -31,6 +31,8 @@ class MonitorPopover : public QWidget
 
 public:
     static constexpr int popoverWidth = 300;
+    /** Height of the CPU and memory history charts. */
+    static constexpr int chartHeight = 40;
     /** Distance kept from the tray icon and from the screen's edges. */
     static constexpr int margin = 6;
 
@@ -58,7 +60,7 @@ private:
     {
         QWidget *container = nullptr;
         QLabel *value = nullptr;
-        PopoverLineChart *chart = nullptr;
+        LineChart *chart = nullptr;
     };
 
     MetricLine addMetric(QVBoxLayout *layout, const QString &key, bool withChart);

@@ -2,6 +2,7 @@
 
 #include "core/common/QtTimerScheduler.h"
 #include "core/island/data/IslandMediaRemoteStream.h"
+#include "core/island/data/MediaStreamReader.h"
 #include "core/island/data/NowPlayingMonitor.h"
 #include "platform/linux/island/data/ArtworkFile.h"
 #include "platform/linux/island/data/QtArtworkDecoder.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -197,6 +200,48 @@ TEST(Artwork, CoverFilesAreRegularRasterFilesOfBoundedSize)
     EXPECT_EQ(ArtworkFile::stuckReads(), 0);
 }
 
+TEST(Artwork, CoverPathsOfTheStreamGetTheSameChecks)
+{
+    // The adapter's line names a file; whatever it names, Norv reads it as any cover.
+    QTemporaryDir dir;
+    const QByteArray png = pngDeclaring(4, 4);
+    ASSERT_TRUE(writeFile(dir.filePath("cover"), png));
+    ASSERT_TRUE(writeFile(dir.filePath("bomb"), svgzBomb()));
+    QByteArray large = png;
+    large.resize(ArtworkFile::kMaxBytes + 1, '\0');
+    ASSERT_TRUE(writeFile(dir.filePath("large"), large));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        bool read;
+    };
+    const std::vector<Case> cases{
+        {"raster file", dir.filePath("cover"), true},
+        {"svgz bomb", dir.filePath("bomb"), false},
+        {"one byte over the limit", dir.filePath("large"), false},
+        {"FIFO", dir.filePath("fifo"), false},
+        {"endless character device", "/dev/zero", false},
+        {"missing", dir.filePath("missing"), false},
+        {"relative path", "cover", false},
+    };
+    for (const Case &c : cases) {
+        MediaStreamReader reader(&ArtworkFile::readAdapterCover);
+        const QByteArray line =
+            R"({"type":"data","payload":{"playing":true,"title":"T","artworkPath":)" +
+            QJsonDocument(QJsonArray{c.path}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
+            "}}\n";
+        const QList<MediaStreamUpdate> updates = reader.consume(line);
+        ASSERT_EQ(updates.size(), 1) << c.name;
+        EXPECT_EQ(updates[0].artworkData.has_value(), c.read) << c.name;
+        if (c.read) {
+            EXPECT_EQ(updates[0].artworkData, png);
+        }
+    }
+}
+
 TEST(Artwork, BlockedCoverReadsAreLeftBehindAndBounded)
 {
     // A read blocked in the kernel (a stalled mount) is simulated by a reader that waits for
@@ -248,8 +293,7 @@ TEST(Artwork, AdapterGivesTheTrackWithoutCoverForHostileCoverFiles)
 {
     test::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isUp());
-    const QString adapter =
-        QStringLiteral(NORV_SOURCE_DIR "/build/src/tools/norv-media-adapter/norv-media-adapter");
+    const QString adapter = test::builtMediaAdapter();
     ASSERT_TRUE(QFileInfo(adapter).isExecutable()) << "build norv-media-adapter first";
     QTemporaryDir dir;
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0600), 0);
@@ -266,7 +310,8 @@ TEST(Artwork, AdapterGivesTheTrackWithoutCoverForHostileCoverFiles)
         QtTimerScheduler scheduler;
         NowPlayingMonitor monitor(scheduler, nullptr,
                                   std::make_unique<IslandMediaRemoteStream>(
-                                      scheduler, [adapter] { return std::optional(adapter); }),
+                                      scheduler, [adapter] { return std::optional(adapter); },
+                                      &ArtworkFile::readAdapterCover),
                                   &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
         EXPECT_TRUE(test::processEventsUntil([&] { return monitor.title().has_value(); }))
             << cover.toStdString();

@@ -113,4 +113,11 @@ inline QString writeScript(const QTemporaryDir &dir, const QString &name, const 
     return path;
 }
 
+/** The media adapter built next to these tests (the same build tree, plain or sanitized). */
+inline QString builtMediaAdapter()
+{
+    return QCoreApplication::applicationDirPath() +
+           QStringLiteral("/../src/tools/norv-media-adapter/norv-media-adapter");
+}
+
 } // namespace norv::test

@@ -4,29 +4,28 @@
 #include "core/island/data/IslandMediaRemoteStream.h"
 #include "core/island/data/IslandMediaTransport.h"
 #include "core/island/data/NowPlayingMonitor.h"
+#include "platform/linux/island/data/ArtworkFile.h"
 #include "platform/linux/island/data/MediaAdapterLocator.h"
 #include "platform/linux/island/data/MprisNowPlayingReader.h"
 #include "platform/linux/island/data/QtArtworkDecoder.h"
 #include "support/ManualTime.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 using namespace norv;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString builtAdapter()
-{
-    return QStringLiteral(NORV_SOURCE_DIR "/build/src/tools/norv-media-adapter/norv-media-adapter");
-}
 
 QByteArray smallPng()
 {
@@ -240,7 +239,8 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
 {
     test::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isUp());
-    ASSERT_TRUE(QFileInfo(builtAdapter()).isExecutable()) << "build norv-media-adapter first";
+    ASSERT_TRUE(QFileInfo(test::builtMediaAdapter()).isExecutable())
+        << "build norv-media-adapter first";
     QTemporaryDir dir;
     QFile cover(dir.filePath("cover.png"));
     ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
@@ -251,21 +251,57 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
         {"fake", "Paused", "Песня", "Группа", QUrl::fromLocalFile(cover.fileName()).toString()});
     ASSERT_TRUE(player.ready());
 
+    // The adapter's runtime folder, with a cover left behind by an adapter that was killed.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString covers = runtime.filePath("norv");
+    ASSERT_EQ(::mkdir(QFile::encodeName(covers).constData(), 0700), 0);
+    const QString stale = covers + "/media-cover-999999-0123";
+    if (::kill(999999, 0) != 0) // no such process here
+        QFile(stale).open(QIODevice::WriteOnly);
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    auto restoreRuntime = qScopeGuard([&] {
+        if (previousRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    });
+
     QtTimerScheduler scheduler;
     MprisNowPlayingReader reader(bus.connection());
-    const QString adapter = builtAdapter();
-    NowPlayingMonitor monitor(scheduler, &reader,
-                              std::make_unique<IslandMediaRemoteStream>(
-                                  scheduler, [adapter] { return std::optional(adapter); }),
-                              &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
+    const QString adapter = test::builtMediaAdapter();
+    std::optional<NowPlayingMonitor> monitorHolder;
+    monitorHolder.emplace(scheduler, &reader,
+                          std::make_unique<IslandMediaRemoteStream>(
+                              scheduler, [adapter] { return std::optional(adapter); },
+                              &ArtworkFile::readAdapterCover),
+                          &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
+    NowPlayingMonitor &monitor = *monitorHolder;
     ASSERT_TRUE(test::processEventsUntil([&] { return monitor.adapterPreferred(); }));
     // The cover is decoded on the thread pool and follows the texts.
     ASSERT_TRUE(test::processEventsUntil([&] { return !monitor.artwork().isNull(); }));
     EXPECT_EQ(monitor.title(), QStringLiteral("Песня"));
     EXPECT_EQ(monitor.artist(), QStringLiteral("Группа"));
     EXPECT_FALSE(monitor.isPlaying());
-    // mpris:artUrl read by the adapter, as Base64
+    // mpris:artUrl read by the adapter and handed over as a private file of its runtime folder
     EXPECT_EQ(monitor.artwork().value<QImage>().size(), QSize(4, 4));
+    // One file: the stale one is gone.
+    EXPECT_FALSE(QFile::exists(stale));
+    const QStringList files = QDir(covers).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(files[0].startsWith("media-cover-"));
+    const QString coverFile = covers + '/' + files[0];
+    struct stat status
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(coverFile).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    QFile written(coverFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), smallPng());
+    ASSERT_EQ(::stat(QFile::encodeName(covers).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 
     IslandMediaTransport transport(scheduler,
                                    {[adapter] { return std::optional(adapter); },
@@ -282,6 +318,51 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
     since.start();
     ASSERT_TRUE(test::processEventsUntil([&] { return !monitor.title(); }, 30s))
         << "title still shown after " << since.elapsed() << " ms";
+    // No player, no cover file; and none left once the stream has stopped.
+    EXPECT_TRUE(test::processEventsUntil([&] { return QDir(covers).isEmpty(); }));
+    monitorHolder.reset();
+    EXPECT_TRUE(QDir(covers).isEmpty());
+}
+
+TEST(NowPlayingIntegration, AdapterRemovesItsCoverFileWhenStopped)
+{
+    test::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isUp());
+    QTemporaryDir dir;
+    QFile cover(dir.filePath("cover.png"));
+    ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+    cover.write(smallPng());
+    cover.close();
+    test::PythonFake player(
+        "fake_mpris_player.py",
+        {"fake", "Playing", "Песня", "", QUrl::fromLocalFile(cover.fileName()).toString()});
+    ASSERT_TRUE(player.ready());
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString covers = runtime.filePath("norv");
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    auto restoreRuntime = qScopeGuard([&] {
+        if (previousRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    });
+    {
+        QtTimerScheduler scheduler;
+        const QString adapter = test::builtMediaAdapter();
+        IslandMediaRemoteStream stream(
+            scheduler, [adapter] { return std::optional(adapter); },
+            &ArtworkFile::readAdapterCover);
+        QSignalSpy updates(&stream, &IslandMediaRemoteStream::updated);
+        stream.start();
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            return !updates.isEmpty() && updates.last()[0].value<MediaStreamUpdate>().artworkData;
+        }));
+        EXPECT_EQ(QDir(covers).entryList(QDir::Files).size(), 1);
+    } // the stream stops its adapter
+    EXPECT_TRUE(QDir(covers).entryList(QDir::Files).isEmpty());
 }
 
 TEST(NowPlayingIntegration, InProcessPollReadsThePlayerWithoutTheAdapter)

@@ -1,5 +1,6 @@
+#include "ui/common/charts/LineChart.h"
 #include "ui/island/nook/IslandNookMonitorPanel.h"
-#include "ui/island/nook/SparklineView.h"
+#include "ui/island/presentation/IslandSymbols.h"
 
 #include <QPainter>
 
@@ -8,25 +9,6 @@
 using namespace norv;
 
 namespace {
-
-int paintedPixels(const QImage &image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
-    return count;
-}
-
-QImage sparkline(const QList<double> &values)
-{
-    QImage image(60, 30, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    SparklineView::paint(painter, QRectF(5, 2, 50, 26), values, Qt::white);
-    painter.end();
-    return image;
-}
 
 DynamicIslandSettingsSnapshot allTiles()
 {
@@ -37,19 +19,6 @@ DynamicIslandSettingsSnapshot allTiles()
 }
 
 } // namespace
-
-TEST(SparklineView, NoValuesDrawNothingOneValueAPoint)
-{
-    EXPECT_EQ(paintedPixels(sparkline({})), 0);
-    const QImage point = sparkline({3});
-    EXPECT_GT(paintedPixels(point), 0);
-    EXPECT_LT(paintedPixels(point), 16); // a dot, not a line
-    EXPECT_GT(qAlpha(point.pixel(5, 2)), 0);
-    // Two values draw a line across the box.
-    const QImage line = sparkline({0, 10});
-    EXPECT_GT(qAlpha(line.pixel(30, 15)), 0);
-    EXPECT_GT(paintedPixels(line), 40);
-}
 
 TEST(IslandNookMonitorPanel, ColumnsByBodyWidthAndTilesInOrder)
 {
@@ -118,4 +87,47 @@ TEST(IslandNookMonitorPanel, DrawsTilesAndSparklines)
             green = green || (c.green() > 120 && c.green() > c.red() + 40);
         }
     EXPECT_TRUE(green);
+}
+
+TEST(IslandNookMonitorPanel, CardChartsSitUnderTheValueInTheIslandsColours)
+{
+    using Which = IslandNookMetricTile::Sparkline;
+    IslandNookMonitorPanel panel;
+    panel.setSettings(allTiles());
+    panel.setHistories({10, 50, 30}, {40, 40});
+    IslandChromeColors chrome;
+    chrome.foreground = {0.9, 0.8, 0.7};
+    panel.setChrome(chrome);
+    IslandContentMetrics metrics;
+    metrics.bodyWidth = 420;
+    panel.setContentMetrics(metrics);
+    panel.resize(420, panel.sizeHint().height());
+    panel.show(); // the charts follow the panel's size once it is laid out on screen
+
+    const QList<QRectF> rects = panel.tileRects();
+    for (const auto &[which, tile] : {std::pair{Which::cpu, 0}, std::pair{Which::ram, 1}}) {
+        SCOPED_TRACE(tile);
+        const LineChart *chart = panel.chart(which);
+        ASSERT_TRUE(chart);
+        EXPECT_FALSE(chart->isHidden());
+        EXPECT_EQ(chart->style(), LineChart::Style::compact);
+        EXPECT_EQ(chart->color(), panel.sparklineColor(which));
+        EXPECT_EQ(chart->height(), int(IslandNookMonitorPanel::kSparklineHeight));
+        // Inside its card, below the title and the value.
+        const QRectF card = rects[tile];
+        EXPECT_TRUE(card.contains(QRectF(chart->geometry())));
+        EXPECT_GT(chart->y(), card.top() + 40);
+        // Readings on the island's own surface use its foreground, not the desktop theme's.
+        EXPECT_EQ(chart->palette().color(QPalette::WindowText),
+                  IslandSymbols::color(0.9, 0.8, 0.7));
+    }
+    EXPECT_EQ(panel.chart(Which::cpu)->values(), (QList<double>{10, 50, 30}));
+    EXPECT_EQ(panel.chart(Which::ram)->values(), (QList<double>{40, 40}));
+
+    // Without a CPU card its chart goes away; the RAM card takes the first place.
+    DynamicIslandSettingsSnapshot s = allTiles();
+    s.widgetShowsCPU = false;
+    panel.setSettings(s);
+    EXPECT_TRUE(panel.chart(Which::cpu)->isHidden());
+    EXPECT_TRUE(panel.tileRects().first().contains(QRectF(panel.chart(Which::ram)->geometry())));
 }

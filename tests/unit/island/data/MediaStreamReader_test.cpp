@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace norv;
@@ -35,8 +34,8 @@ QList<MediaStreamUpdate> expectedUpdates(const QString &name)
         if (o.contains("album"))
             u.album = o.value("album").toString();
         u.isPlaying = o.value("playing").toBool();
-        if (o.contains("artworkBase64"))
-            u.artworkData = QByteArray::fromBase64(o.value("artworkBase64").toString().toLatin1());
+        if (o.contains("artworkPath"))
+            u.artworkPath = o.value("artworkPath").toString();
         out.append(u);
     }
     return out;
@@ -49,8 +48,7 @@ std::string describe(const QList<MediaStreamUpdate> &updates)
         parts.append(QStringLiteral("{%1|%2|%3|%4|%5}")
                          .arg(u.title.value_or("<none>"), u.artist.value_or("<none>"),
                               u.album.value_or("<none>"), u.isPlaying ? "playing" : "paused",
-                              u.artworkData ? QString::fromLatin1(u.artworkData->toBase64())
-                                            : QStringLiteral("<no art>")));
+                              u.artworkPath.value_or(QStringLiteral("<no art>"))));
     return parts.join('\n').toStdString();
 }
 
@@ -114,65 +112,48 @@ TEST(MediaStreamReader, OverlongLineIsDroppedAndTheNextLineIsRead)
     EXPECT_EQ(reader.droppedLines(), 1);
 }
 
-TEST(MediaStreamReader, OnePassReaderAgreesWithQJsonDocumentOnMutatedLines)
+TEST(MediaStreamReader, CoverPathsAreReadThroughTheCoverReaderOncePerPath)
 {
-    QList<QByteArray> lines = fixture("parsing.stream").split('\n');
-    lines += {
-        R"({"type":"data","payload":{"playing":true,"title":"Esc \"q\" \u041a","artist":"A\\B"}})",
-        R"( { "payload" : { "playing" : false , "title" : "Spaced" } , "extra" : null } )",
-        R"({"type":"data","payload":{"playing":true,"title":"T","unknown":[1,2]}})",
-        R"({"type":"data","payload":{"playing":true,"title":"T","title":"Twice"}})",
-        R"({"type":null,"payload":{"playing":null,"title":"Nulls","artist":null}})",
-        R"({"type":"data","payload":{"playing":true,"title":1}})",
-        R"({"type":"data","payload":{"playing":true,"title":true}})",
-        R"({"type":"data","payload":{"playing":true,"title":"Art","artworkData":"aGVsbG8="}})",
-        "{\"type\":\"data\",\"payload\":{\"playing\":true,\"title\":\"bad \xC3\x28 utf8\"}}",
-        "{\"type\":\"data\",\"payload\":{\"playing\":true,\"title\":\"ctl \x01\"}}",
+    QStringList asked;
+    MediaStreamReader reader([&asked](const QString &path) {
+        asked.append(path);
+        return path.endsWith("refused") ? QByteArray() : ("bytes of " + path).toUtf8();
+    });
+    auto line = [](const char *title, const char *path) {
+        return R"({"type":"data","payload":{"playing":true,"title":")" + QByteArray(title) +
+               R"(","artworkPath":")" + QByteArray(path) + "\"}}\n";
     };
-    const QByteArray replacements = "\"{}:,\\ x\x80";
-    int compared = 0;
-    for (const QByteArray &line : lines) {
-        if (line.isEmpty())
-            continue;
-        QList<QByteArray> variants{line};
-        for (qsizetype cut = 0; cut < line.size(); ++cut)
-            variants.append(line.left(cut));
-        for (qsizetype at = 0; at < line.size(); at += 3) {
-            for (char r : replacements) {
-                QByteArray mutated = line;
-                mutated[at] = r;
-                variants.append(mutated);
-            }
-        }
-        for (const QByteArray &variant : variants) {
-            ASSERT_EQ(MediaStreamReader::parseLine(variant),
-                      MediaStreamReader::parseLineWithQt(variant))
-                << variant.toStdString();
-            ++compared;
-        }
+    const QList<MediaStreamUpdate> got =
+        reader.consume(line("A", "/run/c1") + line("A paused", "/run/c1") + line("B", "/run/c2") +
+                       line("C", "/run/refused") + line("D", "relative") +
+                       "{\"payload\":{\"playing\":true,\"title\":\"E\"}}\n");
+    ASSERT_EQ(got.size(), 6);
+    struct Want
+    {
+        std::optional<QString> path;
+        std::optional<QByteArray> bytes;
+    };
+    const Want want[] = {
+        {"/run/c1", "bytes of /run/c1"},
+        // The same path again: the same bytes, not read again.
+        {"/run/c1", "bytes of /run/c1"},
+        {"/run/c2", "bytes of /run/c2"},
+        // A refused file gives no cover, the track still shows.
+        {"/run/refused", std::nullopt},
+        // Only absolute paths are read at all.
+        {std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].artworkPath, want[i].path) << i;
+        EXPECT_EQ(got[i].artworkData, want[i].bytes) << i;
     }
-    EXPECT_GT(compared, 5000);
-}
+    EXPECT_EQ(asked, (QStringList{"/run/c1", "/run/c2", "/run/refused"}));
 
-TEST(MediaStreamReader, ArtworkBase64DecodesLikeQt)
-{
-    QRandomGenerator random(7);
-    for (int size : {0, 1, 2, 3, 4, 5, 100, 4097}) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (char &b : bytes)
-            b = char(random.bounded(256));
-        QByteArray text = bytes.toBase64();
-        if (size == 100)
-            text.insert(10, "\n  \t"); // characters outside the alphabet are ignored
-        const QByteArray line = R"({"payload":{"playing":true,"title":"A","artworkData":")" +
-                                text.replace("\n", "\\n") + R"("}})";
-        const auto update = MediaStreamReader::parseLine(line);
-        ASSERT_TRUE(update);
-        if (size == 0) {
-            EXPECT_FALSE(update->artworkData);
-            continue;
-        }
-        EXPECT_EQ(update->artworkData, bytes) << size;
-        EXPECT_EQ(update->artworkData, MediaStreamReader::parseLineWithQt(line)->artworkData);
-    }
+    // Without a cover reader the path is kept and nothing is read.
+    MediaStreamReader plain;
+    const QList<MediaStreamUpdate> unread = plain.consume(line("A", "/run/c1"));
+    ASSERT_EQ(unread.size(), 1);
+    EXPECT_EQ(unread[0].artworkPath, QStringLiteral("/run/c1"));
+    EXPECT_FALSE(unread[0].artworkData);
 }

@@ -34,7 +34,12 @@ public:
 MediaStreamUpdate update(const QString &title, bool playing, std::optional<QString> album = {},
                          std::optional<QByteArray> art = {})
 {
-    return MediaStreamUpdate{title, std::nullopt, std::move(album), playing, std::move(art)};
+    MediaStreamUpdate u;
+    u.title = title;
+    u.album = std::move(album);
+    u.isPlaying = playing;
+    u.artworkData = std::move(art);
+    return u;
 }
 
 struct MonitorRig

@@ -106,8 +106,7 @@ TEST(CompactFocus, FirstMatchingRuleWins)
         SCOPED_TRACE(c.name);
         IslandCompactInput input = quiet();
         c.set(input);
-        EXPECT_EQ(CompactFocus::toString(CompactFocus::choose(input).kind),
-                  CompactFocus::toString(c.expected));
+        EXPECT_EQ(toString(CompactFocus::choose(input).kind), toString(c.expected));
     }
 }
 

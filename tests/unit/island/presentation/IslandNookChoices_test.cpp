@@ -81,16 +81,6 @@ TEST(IslandNookChoices, MonitorTilesInOrderWithTheirValues)
     EXPECT_EQ(C::monitorTiles(s, d, kEnglish).first().title, QStringLiteral("RAM"));
 }
 
-TEST(IslandNookChoices, SparklineScaling)
-{
-    EXPECT_TRUE(C::sparklinePoints({}, 100, 26).isEmpty());
-    EXPECT_EQ(C::sparklinePoints({5}, 100, 26), (QList<QPointF>{{0, 0}}));
-    // Values below 1 scale against 1, not against their own peak.
-    EXPECT_EQ(C::sparklinePoints({0, 0.5}, 100, 26), (QList<QPointF>{{0, 26}, {100, 13}}));
-    EXPECT_EQ(C::sparklinePoints({10, 40, 20}, 100, 20),
-              (QList<QPointF>{{0, 15}, {50, 0}, {100, 10}}));
-}
-
 TEST(IslandNookChoices, FocusLabelProgressAndDial)
 {
     EXPECT_EQ(C::focusTimeText(std::nullopt, 25), QStringLiteral("25:00"));

@@ -33,8 +33,8 @@ QStringList names(const QList<W> &widgets)
 TEST(IslandWidgetID, RawValuesRoundTripAndUnknownNamesAreNone)
 {
     for (W w : kAllIslandWidgetIDs)
-        EXPECT_EQ(islandWidgetIDFromString(toString(w)), w);
-    EXPECT_EQ(islandWidgetIDFromString(QStringLiteral("CPU")), std::nullopt);
+        EXPECT_EQ(enumFromString<IslandWidgetID>(toString(w)), w);
+    EXPECT_EQ(enumFromString<IslandWidgetID>(QStringLiteral("CPU")), std::nullopt);
     EXPECT_EQ(islandWidget::localizationKey(W::temp), QStringLiteral("island.widget.temp"));
 }
 

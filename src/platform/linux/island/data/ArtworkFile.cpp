@@ -144,4 +144,9 @@ ArtworkFile::Result ArtworkFile::fromDataUrl(const QString &url)
     return checked(base64 ? QByteArray::fromBase64(text) : QByteArray::fromPercentEncoding(text));
 }
 
+QByteArray ArtworkFile::readAdapterCover(const QString &path)
+{
+    return readWithin(path).bytes;
+}
+
 } // namespace norv

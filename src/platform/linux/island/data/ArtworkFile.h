@@ -57,6 +57,10 @@ public:
     static Result readWithin(const QString &path, std::chrono::milliseconds limit = kReadLimit,
                              std::function<Result(const QString &)> reader = &ArtworkFile::read);
 
+    /** The bytes of a cover file the media adapter named, read by readWithin(); empty when
+     *  refused. Norv's stream reads covers with it: the adapter's files are checked as any. */
+    static QByteArray readAdapterCover(const QString &path);
+
     /** Reads started by readWithin() that passed their limit and have not returned yet. */
     static int stuckReads();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/island/data/NowPlayingReader.h"
+#include "platform/linux/mpris/MprisClient.h"
 
 #include <QDBusConnection>
 #include <QTimer>
@@ -8,9 +9,10 @@
 namespace norv {
 
 /**
- * The in-process now-playing poll over MPRIS: asynchronous QtDBus calls on the session bus,
- * bounded by 0.25 s for the players and their playback status and 0.35 s for the chosen
- * player's metadata (no metadata in time: "Now Playing", playing). Player appearances and
+ * The in-process now-playing poll over MPRIS (MprisClient): asynchronous calls on the session
+ * bus, bounded by 0.25 s for the players and their playback status and 0.35 s for the active
+ * player's metadata (no metadata in time: "Now Playing", playing). The active player is Norv's
+ * one rule (mpris::activePlayer) over the statuses this reader has seen. Player appearances and
  * property changes emit changed(), coalesced over 50 ms. Main thread.
  */
 class MprisNowPlayingReader final : public NowPlayingReader
@@ -25,13 +27,8 @@ public:
 
     void read(std::function<void(NowPlayingSnapshot)> done) override;
 
-private slots:
-    void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
-    void propertiesChanged(const QString &interface, const QVariantMap &changed,
-                           const QStringList &invalidated);
-
 private:
-    QDBusConnection m_bus;
+    MprisClient m_client;
     QTimer m_coalesce;
 };
 

@@ -4,6 +4,7 @@
 #include "core/island/data/IslandMediaRemoteStream.h"
 #include "core/island/data/IslandMediaTransport.h"
 #include "core/island/data/NowPlayingMonitor.h"
+#include "platform/linux/island/data/ArtworkFile.h"
 #include "platform/linux/island/data/MediaAdapterLocator.h"
 #include "platform/linux/island/data/MprisNowPlayingReader.h"
 #include "platform/linux/island/data/QtArtworkDecoder.h"
@@ -19,7 +20,8 @@ NowPlayingMonitor &NowPlayingMonitor::shared()
     static NowPlayingMonitor instance(
         TimerScheduler::mainThread(), &reader,
         std::make_unique<IslandMediaRemoteStream>(TimerScheduler::mainThread(),
-                                                  &MediaAdapterLocator::locate),
+                                                  &MediaAdapterLocator::locate,
+                                                  &ArtworkFile::readAdapterCover),
         &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
     return instance;
 }
