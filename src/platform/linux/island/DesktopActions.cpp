@@ -207,13 +207,6 @@ DesktopActions::~DesktopActions()
     m_pool.waitForDone();
 }
 
-DesktopActions &DesktopActions::shared()
-{
-    static DesktopActions *instance =
-        new DesktopActions(QDBusConnection::sessionBus(), Environment::fromProcess());
-    return *instance;
-}
-
 QString DesktopActions::findProgram(const QStringList &names, const QStringList &path)
 {
     for (const QString &name : names)
