@@ -28,6 +28,8 @@
 #include "platform/linux/island/X11IslandEnvironment.h"
 #include "platform/linux/island/X11IslandWindowBackend.h"
 #include "platform/linux/island/data/QtArtworkDecoder.h"
+#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/LinuxMonitorReader.h"
 #include "ui/island/DynamicIslandController.h"
 #include "ui/island/DynamicIslandView.h"
 #include "ui/island/IslandHostView.h"
@@ -151,6 +153,10 @@ struct Services
     test::FakeReader reader;
     test::FakeSMC smc;
     SystemMonitorService fakeMonitor{reader, smc, TimerScheduler::mainThread()};
+    /** The monitor as norv runs it, on this machine's /proc and /sys. */
+    LinuxMonitorReader liveReader{QStringLiteral("/"), QString(), QStringLiteral("en")};
+    HwmonSMCClient liveSMC{QStringLiteral("/"), *store, nullptr};
+    SystemMonitorService liveMonitor{liveReader, liveSMC, TimerScheduler::mainThread()};
     FakeNowPlaying nowPlaying;
     IslandArtworkProcessor artwork;
 
@@ -213,7 +219,7 @@ struct Island
             return std::make_unique<X11IslandWindowBackend>(*window.windowHandle(), environment);
         };
         if (full)
-            c.viewServices = [this] { return services.view(SystemMonitorService::shared()); };
+            c.viewServices = [this] { return services.view(services.liveMonitor); };
         controller = std::make_unique<DynamicIslandController>(services.configuration,
                                                                services.state, services.policy,
                                                                TimerScheduler::mainThread(), c);
@@ -237,7 +243,7 @@ int childIdle(const QString &kind)
         s.eventMediaEnabled = false;
     });
     if (widgets)
-        SystemMonitorService::shared().setUpdateInterval(2.0);
+        island.services.liveMonitor.setUpdateInterval(2.0);
     return QApplication::exec();
 }
 

@@ -1,85 +1,55 @@
 #include "app/AppDelegate.h"
-#include "app/IslandWiring.h"
 
-#include "core/cleaner/CleanerCategory.h"
-#include "core/cleaner/CleanerEngine.h"
-#include "core/common/NavigationState.h"
-#include "core/devicecontrol/InputLockService.h"
+#include "app/AppServices.h"
 #include "core/diagnostics/NorvLogger.h"
-#include "core/monitor/FanControlService.h"
-#include "core/monitor/MemoryReclaimService.h"
-#include "core/monitor/SystemMonitorService.h"
-#include "core/settings/AppConfiguration.h"
-#include "core/shortcuts/GlobalShortcutManager.h"
-#include "platform/linux/monitor/MemoryReclaimCoordinator.h"
-#include "platform/linux/shortcuts/HotKeyBackendFactory.h"
-#include "ui/devicecontrol/InputLockOverlay.h"
-#include "ui/monitor/sidebar/MonitorSidebarController.h"
-#include "ui/shell/MainWindowPresenter.h"
-#include "ui/shortcuts/NorvShortcutRouter.h"
 
 #include <QTimer>
 
 namespace norv {
 
-AppDelegate::AppDelegate(AppConfiguration &config, NavigationState &navigation)
-    : m_config(config)
-    , m_navigation(navigation)
+AppDelegate::AppDelegate(AppServices &services)
+    : m_services(services)
 {}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    AppConfiguration &config = m_services.config;
     // 1. Values copied here into keys the configuration already loaded take effect next launch.
-    m_config.migrateLegacyDefaultsIfNeeded();
-    // Fans that a run which died left under manual control go back to their saved mode now,
-    // before any window opens; creating the fan service does that.
-    FanControlService::shared();
-
-    // 2. The reclaim service reads its settings from the configuration and reports when done.
-    MemoryReclaimCoordinator::install(MemoryReclaimService::shared(), m_config);
+    config.migrateLegacyDefaultsIfNeeded();
+    // 2. The rest of the services, in AppServices' order: fans a run which died left under
+    // manual control go back to their saved mode, the hot keys are registered, the island joins
+    // the desktop and the input lock's countdown window waits for a lock.
+    m_services.background();
     // 3. The automatic reclaim timer.
     const MemoryReclaimSettings reclaim =
-        m_config.memoryReclaimSettingsSnapshot().toReclaimSettings();
-    MemoryReclaimService::shared().syncAutoTimer(
-        reclaim.reclaimEnabled && reclaim.autoReclaimEnabled, reclaim.intervalMinutes);
+        config.memoryReclaimSettingsSnapshot().toReclaimSettings();
+    m_services.reclaim.syncAutoTimer(reclaim.reclaimEnabled && reclaim.autoReclaimEnabled,
+                                     reclaim.intervalMinutes);
     // 4. Sampling at the configured interval.
-    SystemMonitorService::shared().setUpdateInterval(m_config.monitorUpdateInterval());
-    SystemMonitorService::shared().start();
-    // 5. Creating the manager registers the hot keys; the router then acts on them.
-    GlobalShortcutManager::setSharedBackendFactory([] { return createHotKeyBackend(); });
-    GlobalShortcutManager::shared();
-    NorvShortcutRouter::Collaborators routes;
-    routes.startCleanerScan = [] {
-        const auto all = cleaner::allCases();
-        return CleanerEngine::shared().scan(QSet<CleanerCategory>(all.begin(), all.end())) ==
-               CleanerEngine::ScanRequest::started;
-    };
-    routes.toggleMonitorSidebar = [] { MonitorSidebarController::shared().toggle(); };
-    NorvShortcutRouter::shared().setCollaborators(std::move(routes));
-    // The island answers its two shortcuts itself, on the Linux backends installed here.
-    IslandWiring::install();
-    IslandWiring::connectShortcuts(GlobalShortcutManager::shared());
-    // 6. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
-    // The countdown window of the input lock shows itself while a lock holds a device.
-    new InputLockOverlay(InputLockService::shared(), locale(m_config.language()));
+    m_services.monitor.setUpdateInterval(config.monitorUpdateInterval());
+    m_services.monitor.start();
+    // 5. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
 
-    // 7. Everything above must be in place before the launch task runs.
+    // 6. Everything above must be in place before the launch task runs.
     QTimer::singleShot(0, [this] { runLaunchTask(); });
 }
 
 void AppDelegate::runLaunchTask()
 {
+    if (m_terminated)
+        return;
+    AppServices::Background &background = m_services.background();
     // 1-2. Island autostart and start.
-    IslandWiring::launch(m_config);
+    background.islandWiring.launch();
     // 3. The monitor side panel, shown or hidden by its settings.
-    MonitorSidebarController::shared().applyConfiguration();
-    MainWindowPresenter::shared().open(std::nullopt);
+    background.sidebar.applyConfiguration();
+    m_services.presenter.open(std::nullopt);
     qCInfo(NorvLogger::log(NorvLogCategory::app), "Launch finished");
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
 {
-    return !m_config.runInBackground();
+    return !m_services.config.runInBackground();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -88,16 +58,18 @@ void AppDelegate::applicationWillTerminate()
         return;
     m_terminated = true;
     // 1. No input lock may outlive the process.
-    InputLockService::shared().unlockAll();
+    m_services.inputLock.unlockAll();
     // 2. Every fan goes back to automatic control.
-    FanControlService::shared().disableAllManualControl();
+    if (m_services.hasBackground())
+        m_services.background().fans.disableAllManualControl();
     // 3. Stop the island.
-    IslandWiring::terminate();
+    m_services.island.stop();
     // 4. Close the side panel.
-    MonitorSidebarController::shared().stop();
+    if (m_services.hasBackground())
+        m_services.background().sidebar.stop();
     // 5. Stop sampling; 6. stop the reclaim timer.
-    SystemMonitorService::shared().stop();
-    MemoryReclaimService::shared().syncAutoTimer(false, 0);
+    m_services.monitor.stop();
+    m_services.reclaim.syncAutoTimer(false, 0);
     // Nothing is written to the preferences store here: every setting was saved when it changed.
     qCInfo(NorvLogger::log(NorvLogCategory::app), "Termination steps finished");
 }

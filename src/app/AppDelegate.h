@@ -2,19 +2,19 @@
 
 namespace norv {
 
-class AppConfiguration;
-class NavigationState;
+class AppServices;
 
 /**
- * The application's life: what runs once the main window exists, whether closing the last
- * window quits, and what is released before the process ends. Main thread only.
+ * The application's life: what runs once the main window has painted its first frame, whether
+ * closing the last window quits, and what is released before the process ends. Main thread only.
  */
 class AppDelegate
 {
 public:
-    AppDelegate(AppConfiguration &config, NavigationState &navigation);
+    explicit AppDelegate(AppServices &services);
 
-    /** Migrates legacy settings, starts the long-lived services, then queues the launch task. */
+    /** Migrates legacy settings, creates and starts the services the first frame did not need,
+     *  then queues the launch task. Runs once the first frame is painted. */
     void applicationDidFinishLaunching();
     /** Closing the last window quits only when running in the background is switched off. */
     bool applicationShouldTerminateAfterLastWindowClosed() const;
@@ -25,8 +25,7 @@ public:
     void runLaunchTask();
 
 private:
-    AppConfiguration &m_config;
-    NavigationState &m_navigation;
+    AppServices &m_services;
     bool m_terminated = false;
 };
 

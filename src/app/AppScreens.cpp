@@ -1,5 +1,5 @@
 #include "app/AppScreens.h"
-#include "app/IslandWiring.h"
+#include "app/AppServices.h"
 
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
@@ -41,18 +41,21 @@ namespace norv {
 
 namespace {
 
-SettingsView::Services settingsServices()
+SettingsView::Services settingsServices(AppServices &all)
 {
+    AppServices *app = &all;
+    AppServices::Background &background = all.background();
     SettingsView::Services services;
-    services.config = &AppConfiguration::shared();
-    services.shortcuts = &GlobalShortcutManager::shared();
+    services.config = &all.config;
+    services.shortcuts = &background.shortcuts;
     services.applyLoginItem = [](bool enabled) { LoginItemService::apply(enabled); };
-    services.setSamplerInterval = [](double seconds) {
-        SystemMonitorService::shared().setUpdateInterval(seconds);
+    services.setSamplerInterval = [app](double seconds) {
+        app->monitor.setUpdateInterval(seconds);
     };
-    services.showSidePanel = [] { MonitorSidebarController::shared().show(); };
-    services.hideSidePanel = [] { MonitorSidebarController::shared().hide(); };
-    services.repositionSidePanel = [] { MonitorSidebarController::shared().reposition(); };
+    MonitorSidebarController *sidebar = &background.sidebar;
+    services.showSidePanel = [sidebar] { sidebar->show(); };
+    services.hideSidePanel = [sidebar] { sidebar->hide(); };
+    services.repositionSidePanel = [sidebar] { sidebar->reposition(); };
     services.permissionRows = [] {
         QList<SettingsView::PermissionRow> rows;
         for (PermissionKind kind : kAllPermissionKinds) {
@@ -61,9 +64,9 @@ SettingsView::Services settingsServices()
         }
         return rows;
     };
-    services.openPermissionHelp = [](const QString &id) {
+    services.openPermissionHelp = [app](const QString &id) {
         if (const auto kind = enumFromString<PermissionKind>(id))
-            PermissionManager().openSettings(*kind);
+            PermissionManager(app->permissions).openSettings(*kind);
     };
     services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
     return services;
@@ -71,103 +74,110 @@ SettingsView::Services settingsServices()
 
 } // namespace
 
-ScreenFactory appScreenFactory()
+ScreenFactory appScreenFactory(AppServices &services)
 {
-    return [](NorvDestination destination, const std::function<void(NorvDestination)> &navigate,
-              const QLocale &locale, QWidget *parent) -> QWidget * {
+    // Lambdas kept by screens hold pointers: AppServices outlives every screen.
+    return [app = &services](NorvDestination destination,
+                             const std::function<void(NorvDestination)> &navigate,
+                             const QLocale &locale, QWidget *parent) -> QWidget * {
+        AppServices &all = *app;
+        DynamicIslandController *island = &all.island;
         switch (destination) {
         case NorvDestination::overview: {
+            // The first screen: it holds only first-tier services, none of them started yet.
             OverviewView::Services services;
-            services.monitor = &SystemMonitorService::shared();
-            services.config = &AppConfiguration::shared();
-            services.island = &DynamicIslandConfiguration::shared();
-            services.inputLock = &InputLockService::shared();
+            services.monitor = &all.monitor;
+            services.config = &all.config;
+            services.island = &all.islandConfig;
+            services.inputLock = &all.inputLock;
             services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
-            // The page asks for the controller only from queued refreshes, which run after the
-            // launch has handed the controller its Linux backends.
-            services.islandRunning = [] { return DynamicIslandController::shared().isRunning(); };
-            services.watchIslandRunning = [](QObject *receiver, std::function<void()> changed) {
-                QObject::connect(&DynamicIslandController::shared(),
-                                 &DynamicIslandController::runningChanged, receiver,
+            services.islandRunning = [island] { return island->isRunning(); };
+            services.watchIslandRunning = [island](QObject *receiver,
+                                                   std::function<void()> changed) {
+                QObject::connect(island, &DynamicIslandController::runningChanged, receiver,
                                  [changed] { changed(); });
             };
-            // The controller picks up the Linux backends, wake and desktop signals however it
-            // was first created (see IslandWiring::install).
-            services.applyIslandSettingsChange = [] {
-                DynamicIslandController::shared().applySettingsChange();
+            // Starting the island needs the rest of the services; they are made then at the
+            // latest.
+            services.applyIslandSettingsChange = [app] {
+                app->background();
+                app->island.applySettingsChange();
             };
             return new OverviewView(std::move(services), navigate, locale, parent);
         }
-        case NorvDestination::smartCleaner:
-            return new CleanerView(CleanerEngine::shared(), CleanerHistoryStore::shared(),
-                                   PreferencesStore::standard(), locale, Clock::system(), parent);
+        case NorvDestination::smartCleaner: {
+            AppServices::Background &background = all.background();
+            return new CleanerView(background.cleaner, background.cleanerHistory, all.store, locale,
+                                   Clock::system(), parent);
+        }
         case NorvDestination::deviceControl:
             return new DeviceControlView(
-                InputLockService::shared(), AppConfiguration::shared(), locale,
-                [] { PermissionManager().openDeviceControlSettings(); }, parent);
+                all.inputLock, all.config, locale,
+                [app] { PermissionManager(app->permissions).openDeviceControlSettings(); }, parent);
         case NorvDestination::diagnostics: {
             DiagnosticsView::Services services;
-            services.store = &DiagnosticsStore::shared();
-            services.monitorRunning = [] { return SystemMonitorService::shared().isRunning(); };
+            services.store = &all.diagnostics;
+            services.monitorRunning = [app] { return app->monitor.isRunning(); };
             services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
             return new DiagnosticsView(std::move(services), locale, parent);
         }
         case NorvDestination::settings:
-            return new SettingsView(settingsServices(), locale, parent);
+            return new SettingsView(settingsServices(all), locale, parent);
         case NorvDestination::systemMonitor: {
             SystemMonitorView::Services services;
-            services.monitor = &SystemMonitorService::shared();
-            services.fans = &FanControlService::shared();
-            services.reclaim = &MemoryReclaimService::shared();
-            services.config = &AppConfiguration::shared();
+            services.monitor = &all.monitor;
+            services.fans = &all.background().fans;
+            services.reclaim = &all.reclaim;
+            services.config = &all.config;
             services.signaller = std::make_shared<LinuxProcessSignaller>();
             return new SystemMonitorView(std::move(services), locale, parent);
         }
         case NorvDestination::dynamicIsland: {
+            AppServices::Background &background = all.background();
+            AppServices::IslandData &data = all.islandData();
             DynamicIslandSettingsView::Services services;
-            services.island = &DynamicIslandConfiguration::shared();
-            services.appConfig = &AppConfiguration::shared();
-            services.activities = &DynamicIslandStateManager::shared();
+            services.island = &all.islandConfig;
+            services.appConfig = &all.config;
+            services.activities = &data.activities;
             // Asked for on the screen's first turn of the event loop, never while it is built.
-            services.providerStatuses = [] {
-                return SystemEventManager::shared().providerStatuses();
-            };
-            services.watchProviderStatuses = [](QObject *receiver, std::function<void()> changed) {
-                QObject::connect(&SystemEventManager::shared(),
-                                 &SystemEventManager::providerStatusesChanged, receiver,
+            SystemEventManager *events = &data.systemEventManager;
+            services.providerStatuses = [events] { return events->providerStatuses(); };
+            services.watchProviderStatuses = [events](QObject *receiver,
+                                                      std::function<void()> changed) {
+                QObject::connect(events, &SystemEventManager::providerStatusesChanged, receiver,
                                  [changed] { changed(); });
             };
+            IslandCalendarReader *calendar = &data.calendar;
             services.calendars.found = [] {
                 return IslandCalendarReader::sourceFiles(
                     QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), {});
             };
-            services.calendars.added = [] { return IslandCalendarReader::shared().userSources(); };
-            services.calendars.choose = [locale] {
+            services.calendars.added = [calendar] { return calendar->userSources(); };
+            services.calendars.choose = [calendar, locale] {
                 const QStringList paths =
                     IslandCalendarChooser::choose(QApplication::activeWindow(), locale);
                 if (!paths.isEmpty())
-                    IslandCalendarReader::shared().requestAccessAndReload(paths);
+                    calendar->requestAccessAndReload(paths);
             };
-            services.calendars.remove = [](const QString &path) {
-                IslandCalendarReader::shared().removeSourceAndReload(path);
+            services.calendars.remove = [calendar](const QString &path) {
+                calendar->removeSourceAndReload(path);
             };
-            services.calendars.watch = [](QObject *receiver, std::function<void()> changed) {
-                QObject::connect(&IslandCalendarReader::shared(), &IslandCalendarReader::reloaded,
-                                 receiver, [changed] { changed(); });
+            services.calendars.watch = [calendar](QObject *receiver,
+                                                  std::function<void()> changed) {
+                QObject::connect(calendar, &IslandCalendarReader::reloaded, receiver,
+                                 [changed] { changed(); });
             };
             services.screens = ScreenList::available();
-            services.isRunning = [] { return DynamicIslandController::shared().isRunning(); };
-            services.applySettingsChange = [] {
-                DynamicIslandController::shared().applySettingsChange();
-            };
-            services.watchRunning = [](QObject *receiver, std::function<void()> changed) {
-                QObject::connect(&DynamicIslandController::shared(),
-                                 &DynamicIslandController::runningChanged, receiver,
+            services.isRunning = [island] { return island->isRunning(); };
+            services.applySettingsChange = [island] { island->applySettingsChange(); };
+            services.watchRunning = [island](QObject *receiver, std::function<void()> changed) {
+                QObject::connect(island, &DynamicIslandController::runningChanged, receiver,
                                  [changed] { changed(); });
             };
             DynamicIslandPreview::Services preview;
-            preview.view = IslandWiring::viewServices();
-            preview.reduceMotion = [] { return IslandAnimationPolicy::shared().reduceMotion(); };
+            IslandWiring *wiring = &background.islandWiring;
+            preview.view = wiring->viewServices();
+            preview.reduceMotion = [wiring] { return wiring->reduceMotion(); };
             services.preview = std::move(preview);
             return new DynamicIslandSettingsView(std::move(services), locale, parent);
         }

@@ -4,7 +4,9 @@
 
 namespace norv {
 
-/** The screens Norv has today, each given the shared services it works on. */
-ScreenFactory appScreenFactory();
+class AppServices;
+
+/** The screens Norv has today, each given the services it works on. */
+ScreenFactory appScreenFactory(AppServices &services);
 
 } // namespace norv

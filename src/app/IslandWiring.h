@@ -1,44 +1,67 @@
 #pragma once
 
+#include "core/island/presentation/IslandClock.h"
+#include "platform/linux/island/DesktopActions.h"
+#include "platform/linux/island/LogindSleepWatcher.h"
+#include "platform/linux/island/PortalReduceMotionSource.h"
+#include "ui/island/DynamicIslandController.h"
+#include "ui/island/presentation/IslandArtworkProcessor.h"
+
+#include <memory>
+
 namespace norv {
 
-class AppConfiguration;
+class AppServices;
 class GlobalShortcutManager;
+class X11IslandEnvironment;
 struct DynamicIslandViewServices;
 
 /**
- * Joins the island to the Linux backends and to the application's lifecycle: the window backend
- * (X11 shapes on Qt's xcb connection, a plain Qt window elsewhere), the notch detector, the
- * reduce-motion portal, logind's wake signal, the X desktop and active-window changes, and the
- * two island shortcuts. Main thread.
+ * Joins the island to the Linux desktop and to the application's lifecycle: the reduce-motion
+ * portal, logind's wake signal, the X desktop and active-window changes, the desktop actions of
+ * the nook, the clock and artwork its view shows, and the two island shortcuts. Created by
+ * AppServices once the first frame is painted. Main thread.
  */
 class IslandWiring
 {
 public:
-    /** Hands the Linux backends to the shared controller and animation policy. Call once,
-     *  before anything touches DynamicIslandController::shared(). */
-    static void install();
+    explicit IslandWiring(AppServices &services);
+    ~IslandWiring();
+
+    /** What the island controller is built with: the notch detector, the X11 window backend
+     *  (a plain Qt window elsewhere) and the view's services, each reaching `services` only
+     *  when the island starts. */
+    static DynamicIslandController::Collaborators controllerCollaborators(AppServices &services);
 
     /** The launch task's island steps: autostart (switch on, apply, persist), then start the
      *  island when it is enabled. */
-    static void launch(AppConfiguration &config);
-
-    /** Termination: stop the island (only when it was ever created). */
-    static void terminate();
+    void launch();
 
     /** Answers toggleDynamicIsland and toggleIslandExpanded announced by `manager`, each on a
      *  later turn of the event loop. */
-    static void connectShortcuts(GlobalShortcutManager &manager);
+    void connectShortcuts(GlobalShortcutManager &manager);
 
     /** toggleDynamicIsland: flip the applied enabled flag (writes the draft), then follow the
      *  applied settings. */
-    static void toggleDynamicIsland(AppConfiguration &config);
-    /** toggleIslandExpanded. */
-    static void toggleIslandExpanded();
+    void toggleDynamicIsland();
 
     /** The live services an island view reads (the island window's, and the settings
-     *  preview's). */
-    static DynamicIslandViewServices viewServices();
+     *  preview's). Creates the island's data sources. */
+    DynamicIslandViewServices viewServices();
+
+    bool reduceMotion() const;
+    /** The X11 desktop's signals and window hints; null on other platforms. */
+    X11IslandEnvironment *x11() const { return m_x11.get(); }
+
+private:
+    AppServices &m_services;
+    PortalReduceMotionSource m_reduceMotion;
+    LogindSleepWatcher m_sleepWatcher;
+    /** X11 only. */
+    std::unique_ptr<X11IslandEnvironment> m_x11;
+    DesktopActions m_desktopActions;
+    IslandClock m_clock;
+    IslandArtworkProcessor m_artwork;
 };
 
 } // namespace norv

@@ -3,15 +3,10 @@
 #include "app/AppScreens.h"
 #include "app/SingleInstance.h"
 #include "app/UnixSignalBridge.h"
-#include "core/common/NavigationState.h"
 #include "core/diagnostics/NorvLogger.h"
-#include "core/monitor/SystemMonitorService.h"
-#include "core/settings/AppConfiguration.h"
-#include "core/settings/PreferencesStore.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/MainWindowPresenter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,20 +17,29 @@
 
 namespace norv {
 
+namespace {
+
+/** How long the launch waits for the main window's first frame before it goes on without. */
+constexpr int kLaunchWithoutPaintMs = 3000;
+
+} // namespace
+
 NorvApp::NorvApp(QApplication &app)
     : m_app(app)
-    , m_navigation(NavigationState::shared())
-    , m_config(AppConfiguration::shared())
-    , m_monitor(SystemMonitorService::shared())
-    , m_delegate(m_config, m_navigation)
+    , m_delegate(m_services)
 {}
 
-NorvApp::~NorvApp() = default;
+NorvApp::~NorvApp()
+{
+    // Windows first: they read the services, which go last.
+    m_tray.reset();
+    m_mainWindow.reset();
+}
 
 void NorvApp::showStoreProblem()
 {
     // The settings on screen may not survive this run: say so and why.
-    const PreferencesStore &store = PreferencesStore::standard();
+    const PreferencesStore &store = m_services.store;
     const QVariantList arguments{store.filePath(), store.saveProblemDetail()};
     switch (store.saveProblem()) {
     case PreferencesStore::SaveProblem::none:
@@ -51,9 +55,10 @@ void NorvApp::showStoreProblem()
 
 void NorvApp::createMainWindow()
 {
-    m_mainWindow = std::make_unique<MainWindow>(m_config, m_navigation, appScreenFactory());
+    m_mainWindow = std::make_unique<MainWindow>(m_services.config, m_services.navigation,
+                                                appScreenFactory(m_services));
     // The presenter falls back to this when the main window is minimized or gone.
-    QObject::connect(&MainWindowPresenter::shared(), &MainWindowPresenter::openMainWindowRequested,
+    QObject::connect(&m_services.presenter, &MainWindowPresenter::openMainWindowRequested,
                      m_mainWindow.get(), [this] {
                          if (!m_mainWindow->isMinimized())
                              m_mainWindow->show();
@@ -62,11 +67,11 @@ void NorvApp::createMainWindow()
 
 int NorvApp::run(const LaunchOptions &options)
 {
-    m_theme = std::make_unique<ThemeController>(m_app, m_config);
+    m_theme = std::make_unique<ThemeController>(m_app, m_services.config);
 
     QApplication::setQuitOnLastWindowClosed(
         m_delegate.applicationShouldTerminateAfterLastWindowClosed());
-    QObject::connect(&m_config, &AppConfiguration::runInBackgroundChanged, &m_app, [this] {
+    QObject::connect(&m_services.config, &AppConfiguration::runInBackgroundChanged, &m_app, [this] {
         QApplication::setQuitOnLastWindowClosed(
             m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     });
@@ -82,60 +87,78 @@ int NorvApp::run(const LaunchOptions &options)
                      });
 
     if (options.singleInstance) {
-        QObject::connect(options.singleInstance, &SingleInstance::openRequested, &m_app, [] {
+        QObject::connect(options.singleInstance, &SingleInstance::openRequested, &m_app, [this] {
             qCInfo(NorvLogger::log(NorvLogCategory::app), "Open requested by another launch");
-            MainWindowPresenter::shared().open(std::nullopt);
+            m_services.presenter.open(std::nullopt);
         });
     }
 
+    // The first frame needs only the window, the store, the texts and the first tier of the
+    // services; everything else starts once it is painted.
     createMainWindow();
     showStoreProblem();
     if (options.exitAfterFirstPaint)
-        watchFirstPaint();
+        watchFirstPaint([] { QCoreApplication::quit(); });
+    else
+        watchFirstPaint([this] { finishLaunching(); });
+    // A window the desktop never lets paint (never exposed) still gets its services.
+    QTimer::singleShot(kLaunchWithoutPaintMs, &m_app, [this, options] {
+        if (!options.exitAfterFirstPaint)
+            finishLaunching();
+    });
     if (!options.screenshotPath.isEmpty())
         scheduleScreenshot(options.screenshotPath);
     m_mainWindow->show();
-    createTrayItem();
-
-    m_delegate.applicationDidFinishLaunching();
     return m_app.exec();
+}
+
+void NorvApp::finishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    createTrayItem();
+    m_delegate.applicationDidFinishLaunching();
 }
 
 void NorvApp::createTrayItem()
 {
     // Present for the life of the process; its popover reaches the app only through these.
     TrayActions actions;
-    actions.openMainWindow = [](std::optional<NorvDestination> destination) {
-        MainWindowPresenter::shared().open(destination);
+    actions.openMainWindow = [this](std::optional<NorvDestination> destination) {
+        m_services.presenter.open(destination);
     };
     actions.quit = [] { QCoreApplication::quit(); };
-    m_tray = std::make_unique<MonitorTrayItem>(m_monitor, m_config, std::move(actions));
+    m_tray = std::make_unique<MonitorTrayItem>(m_services.monitor, m_services.config,
+                                               std::move(actions));
 }
 
-void NorvApp::watchFirstPaint()
+void NorvApp::watchFirstPaint(std::function<void()> painted)
 {
-    // Any paint inside the main window means its first frame is being drawn; the quit is queued
-    // so that frame is finished and flushed first.
+    // Any paint inside the main window means its first frame is being drawn; `painted` is
+    // queued so that frame is finished and flushed first. The filter then removes itself.
     struct FirstPaintFilter : QObject
     {
         QWidget *window;
-        bool seen = false;
-        explicit FirstPaintFilter(QWidget *w)
+        std::function<void()> painted;
+        FirstPaintFilter(QWidget *w, std::function<void()> p)
             : window(w)
+            , painted(std::move(p))
         {}
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (!seen && event->type() == QEvent::Paint) {
+            if (event->type() == QEvent::Paint) {
                 auto *widget = qobject_cast<QWidget *>(watched);
                 if (widget && widget->window() == window) {
-                    seen = true;
-                    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+                    qApp->removeEventFilter(this);
+                    QTimer::singleShot(0, qApp, std::move(painted));
+                    deleteLater();
                 }
             }
             return false;
         }
     };
-    m_app.installEventFilter(new FirstPaintFilter(m_mainWindow.get()));
+    m_app.installEventFilter(new FirstPaintFilter(m_mainWindow.get(), std::move(painted)));
 }
 
 void NorvApp::scheduleScreenshot(const QString &path)

@@ -1,21 +1,20 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/AppServices.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QApplication;
 
 namespace norv {
 
-class AppConfiguration;
 class MainWindow;
 class MonitorTrayItem;
-class NavigationState;
 class SingleInstance;
-class SystemMonitorService;
 class ThemeController;
 class UnixSignalBridge;
 
@@ -33,9 +32,10 @@ struct LaunchOptions
 };
 
 /**
- * The application: takes the navigation state, the configuration and the monitor first, then owns
- * the main window, the theme, the single-instance socket and the signal bridge, and drives the
- * delegate.
+ * The application: owns the services (AppServices), then the theme, the main window, the tray
+ * item and the signal bridge, and drives the delegate. The main window is shown on the services'
+ * first tier; the rest of the services, the tray and the launch steps follow once its first frame
+ * is painted.
  */
 class NorvApp
 {
@@ -48,19 +48,22 @@ public:
 
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
     AppDelegate &delegate() { return m_delegate; }
+    AppServices &services() { return m_services; }
 
 private:
     void createMainWindow();
     void showStoreProblem();
     void createTrayItem();
-    void watchFirstPaint();
+    /** Calls `painted` on a later turn of the event loop once the main window has painted. */
+    void watchFirstPaint(std::function<void()> painted);
+    /** The tray, the services the first frame did not need and the launch steps. */
+    void finishLaunching();
     void scheduleScreenshot(const QString &path);
 
     QApplication &m_app;
-    NavigationState &m_navigation;
-    AppConfiguration &m_config;
-    SystemMonitorService &m_monitor;
+    AppServices m_services;
     AppDelegate m_delegate;
+    bool m_launched = false;
     std::unique_ptr<ThemeController> m_theme;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<MonitorTrayItem> m_tray;

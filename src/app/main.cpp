@@ -1,5 +1,4 @@
 #include "app/NorvApp.h"
-#include "app/PlatformWiring.h"
 #include "app/SingleInstance.h"
 #include "app/cli/CliRegistry.h"
 #include "platform/linux/diagnostics/JournalLogSink.h"
@@ -121,7 +120,6 @@ int main(int argc, char **argv)
         break;
     }
 
-    norv::installPlatformBackends();
     norv::NorvApp norvApp(app);
     return norvApp.run(options);
 }

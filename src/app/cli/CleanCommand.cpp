@@ -5,8 +5,12 @@
 
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
+#include "core/cleaner/CleanerLocations.h"
+#include "core/cleaner/ProcOpenFiles.h"
 #include "core/common/ByteCountFormat.h"
+#include "core/common/Clock.h"
 #include "core/common/EscapedText.h"
+#include "core/settings/PreferencesStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -266,7 +270,10 @@ int runClean(const QStringList &arguments)
         err() << kUsage;
         return 2;
     }
-    CleanerEngine &engine = CleanerEngine::shared();
+    PreferencesStore store(PreferencesStore::standardFilePath());
+    CleanerHistoryStore history(store, Clock::system());
+    CleanerEngine engine(store, history, Clock::system(), CleanerLocations::current(),
+                         std::make_shared<ProcOpenFiles>(), uint(::geteuid()));
     if (mode == Mode::list)
         return list(engine);
     printNotices(engine);
@@ -341,7 +348,6 @@ int runClean(const QStringList &arguments)
     engine.cleanSelected();
     loop.exec();
     progress.clear();
-    CleanerHistoryStore &history = CleanerHistoryStore::shared();
     // This clean's failures; once saved, the record may show a clean of another process.
     const QStringList failures = history.record().failureMessages;
     history.waitForSaved();

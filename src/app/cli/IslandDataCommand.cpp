@@ -2,14 +2,33 @@
 
 #include "app/cli/CliRegistry.h"
 
+#include "core/common/Clock.h"
+#include "core/common/TimerScheduler.h"
+#include "core/island/IslandAnimationPolicy.h"
+#include "core/island/IslandStateManager.h"
+#include "core/island/data/DynamicIslandStateManager.h"
 #include "core/island/data/IslandAudioOutputService.h"
 #include "core/island/data/IslandCalendarReader.h"
+#include "core/island/data/IslandMediaRemoteStream.h"
+#include "core/island/data/IslandNotificationFeed.h"
+#include "core/island/data/IslandSystemEventViewModel.h"
 #include "core/island/data/NowPlayingMonitor.h"
 #include "core/island/data/SystemEventManager.h"
+#include "core/settings/AppConfiguration.h"
+#include "core/settings/DynamicIslandConfiguration.h"
+#include "core/settings/PreferencesStore.h"
+#include "platform/linux/island/data/InotifyCameraWatch.h"
+#include "platform/linux/island/data/LibdbusNotificationMonitor.h"
+#include "platform/linux/island/data/LibicalCalendarParser.h"
+#include "platform/linux/island/data/MediaAdapterLocator.h"
+#include "platform/linux/island/data/MprisNowPlayingReader.h"
 #include "platform/linux/island/data/PulseAudioBackend.h"
+#include "platform/linux/island/data/QtArtworkDecoder.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QEventLoop>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 
@@ -41,15 +60,39 @@ int run(const QStringList &arguments)
             return arguments[i] == QLatin1String("--help") ? 0 : 2;
         }
     }
-    PulseAudioBackend &audio = PulseAudioBackend::shared();
-    NowPlayingMonitor &nowPlaying = NowPlayingMonitor::shared();
-    IslandCalendarReader &calendar = IslandCalendarReader::shared();
+    // The island's data sources as the window builds them, without the island itself.
+    TimerScheduler &scheduler = TimerScheduler::mainThread();
+    PreferencesStore store(PreferencesStore::standardFilePath());
+    DynamicIslandConfiguration island(store);
+    AppConfiguration config(store, [&island]() -> DynamicIslandConfiguration & { return island; });
+    IslandAnimationPolicy policy([&island] { return island.appliedSnapshot(); });
+    IslandStateManager interaction(
+        scheduler, policy, [&config] { return config.islandNotificationDurationSeconds(); });
+    IslandSystemEventViewModel viewModel;
+    DynamicIslandStateManager activities(viewModel, interaction, Clock::system());
+    IslandNotificationFeed notifications;
+    PulseAudioBackend audio;
+    MprisNowPlayingReader mpris(QDBusConnection::sessionBus());
+    NowPlayingMonitor nowPlaying(
+        scheduler, &mpris,
+        std::make_unique<IslandMediaRemoteStream>(scheduler, &MediaAdapterLocator::locate),
+        &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
+    InotifyCameraWatch camera;
+    LibdbusNotificationMonitor notificationMonitor(
+        notifications, QString(), [] { return QDBusConnection::sessionBus().baseService(); });
+    SystemEventManager events(
+        SystemEventBackends{&audio, &camera, &nowPlaying, &notifications, &notificationMonitor,
+                            [] { return QDBusConnection::sessionBus().isConnected(); }},
+        activities, interaction, [&island] { return island.appliedSnapshot(); }, scheduler);
+    IslandCalendarReader calendar(
+        store, std::make_shared<LibicalCalendarParser>(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), Clock::system());
     QEventLoop loop;
     QTimer::singleShot(int(std::max(0.0, wait) * 1000), &loop, &QEventLoop::quit);
     loop.exec();
 
     out << "Event sources\n";
-    for (const SystemEventProviderStatus &status : SystemEventManager::shared().providerStatuses())
+    for (const SystemEventProviderStatus &status : events.providerStatuses())
         out << "  " << status.id.leftJustified(13)
             << (status.isSupported ? "supported  " : "unsupported") << "  "
             << status.limitation.value_or(QString()) << "\n";

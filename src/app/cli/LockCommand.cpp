@@ -9,6 +9,8 @@
 #include "core/common/TimerScheduler.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/settings/AppConfiguration.h"
+#include "core/settings/DynamicIslandConfiguration.h"
+#include "core/settings/PreferencesStore.h"
 #include "platform/linux/devicecontrol/EvdevEventTap.h"
 #include "platform/linux/devicecontrol/UinputPassThroughFactory.h"
 #include "platform/linux/permissions/LinuxPermissionBackend.h"
@@ -70,7 +72,9 @@ int run(const QStringList &arguments)
     EvdevEventTap::Options options;
     options.passThrough = std::make_shared<UinputPassThroughFactory>();
     auto taps = std::make_shared<EvdevEventTapFactory>(options);
-    AppConfiguration &config = AppConfiguration::shared();
+    PreferencesStore store(PreferencesStore::standardFilePath());
+    DynamicIslandConfiguration island(store);
+    AppConfiguration config(store, [&island]() -> DynamicIslandConfiguration & { return island; });
     InputLockService lock(permissions, taps, TimerScheduler::mainThread(), Clock::system(), config);
     lock.setAutoUnlockOverride(seconds);
 

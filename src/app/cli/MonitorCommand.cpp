@@ -253,11 +253,12 @@ int runFans(const QStringList &args)
         return 0;
     }
     const QString root = optionValue(args, QStringLiteral("--root"), QStringLiteral("/"));
+    PreferencesStore store(PreferencesStore::standardFilePath());
     FanGuard guard;
-    HwmonSMCClient smc(root, PreferencesStore::standard(), &guard);
+    HwmonSMCClient smc(root, store, &guard);
     const bool manual = args.contains(QStringLiteral("--manual"));
     const bool changes = manual || args.contains(QStringLiteral("--auto"));
-    FanControlService fans(smc, PreferencesStore::standard(), TimerScheduler::mainThread(),
+    FanControlService fans(smc, store, TimerScheduler::mainThread(),
                            changes ? FanControlService::Recovery::giveBackAbandonedFans
                                    : FanControlService::Recovery::leaveFansAlone);
     int status = 0;

@@ -46,14 +46,6 @@ struct CleanerEngine::ScanRun
     QList<CleanerCategoryResult> results;
 };
 
-CleanerEngine &CleanerEngine::shared()
-{
-    static CleanerEngine engine(PreferencesStore::standard(), CleanerHistoryStore::shared(),
-                                Clock::system(), CleanerLocations::current(),
-                                std::make_shared<ProcOpenFiles>(), uint(::geteuid()));
-    return engine;
-}
-
 CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &history,
                              const Clock &clock, CleanerLocations locations,
                              std::shared_ptr<const OpenFilesSource> openFiles, uint owner,

@@ -50,9 +50,6 @@ public:
         refusedWhileCleaning
     };
 
-    /** The process-wide engine for the current user, on the standard store and /proc. */
-    static CleanerEngine &shared();
-
     /**
      * `locations` fixes the allowlist; `openFiles` lists files in use (null: none); `owner` is
      * the only uid whose files are listed and deleted (the effective uid in the product).

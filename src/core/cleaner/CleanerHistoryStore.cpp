@@ -19,12 +19,6 @@ qint64 saturatingAdd(qint64 a, qint64 b)
 
 } // namespace
 
-CleanerHistoryStore &CleanerHistoryStore::shared()
-{
-    static CleanerHistoryStore store(PreferencesStore::standard(), Clock::system());
-    return store;
-}
-
 CleanerHistoryStore::CleanerHistoryStore(PreferencesStore &defaults, const Clock &clock,
                                          QObject *parent)
     : QObject(parent)

@@ -31,9 +31,6 @@ class CleanerHistoryStore : public QObject
 public:
     static constexpr const char *key = "cleaner.history";
 
-    /** The process-wide store on the standard preferences and the system clock. */
-    static CleanerHistoryStore &shared();
-
     CleanerHistoryStore(PreferencesStore &defaults, const Clock &clock, QObject *parent = nullptr);
     ~CleanerHistoryStore() override;
 

@@ -81,7 +81,8 @@ QString applyWidth(QString text, const Conversion &conversion)
 
 QString L10n::tr(const QString &key, const std::optional<QLocale> &locale)
 {
-    const QLocale chosen = locale ? *locale : norv::locale(AppConfiguration::shared().language());
+    // Without a locale: the language a new configuration starts with.
+    const QLocale chosen = locale ? *locale : norv::locale(AppConfiguration::defaultLanguage);
     const StringTables &tables = StringTables::builtIn();
     // The desktop's languages do not change while the session runs.
     static const QString desktopLanguage = systemLanguage(tables);

@@ -23,9 +23,9 @@ class L10n
 {
 public:
     /**
-     * The text for `key` in the language of `locale`, or of the configured application language
-     * when no locale is given (that reads AppConfiguration, so call it on the main thread; with a
-     * locale any thread may call it). Never fails: a key known nowhere comes back as itself.
+     * The text for `key` in the language of `locale`, or in the language a new configuration
+     * starts with when no locale is given. Any thread. Never fails: a key known nowhere comes
+     * back as itself.
      */
     static QString tr(const QString &key, const std::optional<QLocale> &locale = std::nullopt);
 

@@ -6,12 +6,6 @@ NavigationState::NavigationState(QObject *parent)
     : QObject(parent)
 {}
 
-NavigationState &NavigationState::shared()
-{
-    static NavigationState instance;
-    return instance;
-}
-
 void NavigationState::setSelection(NorvDestination destination)
 {
     if (m_selection == destination)

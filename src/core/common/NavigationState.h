@@ -13,7 +13,6 @@ class NavigationState : public QObject
 
 public:
     explicit NavigationState(QObject *parent = nullptr);
-    static NavigationState &shared();
 
     NorvDestination selection() const { return m_selection; }
     /** Emits selectionChanged only when the destination really changes. Main thread. */

@@ -1,7 +1,6 @@
 #include "core/devicecontrol/InputLockService.h"
 
 #include "core/common/Clock.h"
-#include "core/devicecontrol/DeviceControlPlatform.h"
 #include "core/devicecontrol/InputEventSink.h"
 #include "core/devicecontrol/InputEventTap.h"
 #include "core/diagnostics/NorvLogger.h"
@@ -103,14 +102,6 @@ InputLockService::~InputLockService()
     m_bridge->detach();
     unlockAll();
     stopPermissionPolling();
-}
-
-InputLockService &InputLockService::shared()
-{
-    static auto *instance = new InputLockService(
-        PermissionBackend::shared(), DeviceControlPlatform::tapFactory(),
-        TimerScheduler::mainThread(), Clock::system(), AppConfiguration::shared());
-    return *instance;
 }
 
 QString InputLockService::limitationNotice()

@@ -61,10 +61,6 @@ public:
                      QObject *parent = nullptr);
     ~InputLockService() override;
 
-    /** The process-wide instance on the installed platform (PermissionBackend::install,
-     *  DeviceControlPlatform::install), created on first access and never destroyed. */
-    static InputLockService &shared();
-
     InputLockState state() const { return m_state; }
     bool keyboardLocked() const { return m_keyboardLocked; }
     bool trackpadLocked() const { return m_trackpadLocked; }

@@ -8,18 +8,6 @@
 
 namespace norv {
 
-DiagnosticsStore &DiagnosticsStore::shared()
-{
-    static DiagnosticsStore *const store = [] {
-        auto *created = new DiagnosticsStore(Clock::system());
-        // The first caller may be a worker thread; the list must still live on the main thread.
-        if (auto *app = QCoreApplication::instance(); app && created->thread() != app->thread())
-            created->moveToThread(app->thread());
-        return created;
-    }();
-    return *store;
-}
-
 DiagnosticsStore::DiagnosticsStore(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)

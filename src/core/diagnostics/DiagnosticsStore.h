@@ -18,8 +18,8 @@ class Clock;
  * diagnostics screen and exported as a plain-text report. Only explicit log() calls add to it;
  * nothing is persisted.
  *
- * The list lives on the store's thread (the main thread for shared()). log() and clear() may be
- * called from any thread: they return at once and apply their change on the store's thread, in
+ * The list lives on the store's thread (the application's: the main thread). log() and clear() may
+ * be called from any thread: they return at once and apply their change on the store's thread, in
  * the order they were called.
  */
 class DiagnosticsStore : public QObject
@@ -30,9 +30,6 @@ class DiagnosticsStore : public QObject
 public:
     /** The most entries kept; older ones are dropped. */
     static constexpr int limit = 200;
-
-    /** The process-wide store on the system clock; created on first use, on the main thread. */
-    static DiagnosticsStore &shared();
 
     explicit DiagnosticsStore(Clock &clock, QObject *parent = nullptr);
 

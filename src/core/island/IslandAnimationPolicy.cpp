@@ -14,13 +14,6 @@ IslandAnimationPolicy::IslandAnimationPolicy(
     setReduceMotionSource(source);
 }
 
-IslandAnimationPolicy &IslandAnimationPolicy::shared()
-{
-    static IslandAnimationPolicy instance(
-        [] { return DynamicIslandConfiguration::shared().appliedSnapshot(); });
-    return instance;
-}
-
 void IslandAnimationPolicy::setReduceMotionSource(ReduceMotionSource *source)
 {
     if (m_sourceConnection)

@@ -38,10 +38,6 @@ public:
     explicit IslandAnimationPolicy(std::function<DynamicIslandSettingsSnapshot()> appliedSettings,
                                    ReduceMotionSource *source = nullptr, QObject *parent = nullptr);
 
-    /** On DynamicIslandConfiguration::shared()'s applied snapshot, with no reduce-motion source
-     *  until the application hands one over through setReduceMotionSource(). */
-    static IslandAnimationPolicy &shared();
-
     /** Replaces the followed source; emits reduceMotionChanged() if the answer differs. */
     void setReduceMotionSource(ReduceMotionSource *source);
 

@@ -27,14 +27,6 @@ IslandStateManager::~IslandStateManager()
         m_scheduler.cancel(m_presentationTimer);
 }
 
-IslandStateManager &IslandStateManager::shared()
-{
-    static IslandStateManager instance(
-        TimerScheduler::mainThread(), IslandAnimationPolicy::shared(),
-        [] { return AppConfiguration::shared().islandNotificationDurationSeconds(); });
-    return instance;
-}
-
 std::chrono::milliseconds IslandStateManager::delayFromSeconds(double seconds)
 {
     constexpr double kMaxMilliseconds = 30.0 * 24 * 3600 * 1000;

@@ -39,10 +39,6 @@ public:
                        QObject *parent = nullptr);
     ~IslandStateManager() override;
 
-    /** On the main thread's scheduler, IslandAnimationPolicy::shared() and the application
-     *  configuration's applied notification duration. */
-    static IslandStateManager &shared();
-
     IslandInteractionPhase phase() const { return m_phase; }
     /** The mode forced while a timed presentation runs. */
     std::optional<IslandPresentationMode> presentationOverride() const { return m_override; }

@@ -51,10 +51,6 @@ public:
                       QObject *parent = nullptr);
     ~FanControlService() override;
 
-    /** The process-wide service on the hwmon client and the standard store. Defined by the
-     *  platform layer. */
-    static FanControlService &shared();
-
     QList<FanSnapshot> fans() const { return m_fans; }
     bool hasFans() const { return m_hasFans; }
     std::optional<QString> unavailableReasonKey() const { return m_unavailableReasonKey; }

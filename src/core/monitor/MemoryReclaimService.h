@@ -43,10 +43,6 @@ public:
                          TimerScheduler &scheduler, const Clock &clock, QObject *parent = nullptr);
     ~MemoryReclaimService() override;
 
-    /** The process-wide service on the Linux executor and SystemMonitorService::shared().
-     *  Defined by the platform layer. */
-    static MemoryReclaimService &shared();
-
     /** Until replaced: enabled, automatic off, 15 min, percent, 80 %, 12 GiB, notify on. */
     static MemoryReclaimSettings builtInSettings();
 

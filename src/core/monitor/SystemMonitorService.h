@@ -45,10 +45,6 @@ public:
                          SampleHandler afterSample = {}, QObject *parent = nullptr);
     ~SystemMonitorService() override;
 
-    /** The process-wide service on the Linux reader and the hwmon client; it hands every sample
-     *  to MemoryReclaimService::shared(). Defined by the platform layer. */
-    static SystemMonitorService &shared();
-
     MonitorDashboard dashboard() const { return m_dashboard; }
     bool isRunning() const { return m_timer.isActive(); }
 

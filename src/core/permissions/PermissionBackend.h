@@ -2,8 +2,6 @@
 
 #include "core/permissions/PermissionKind.h"
 
-#include <memory>
-
 namespace norv {
 
 /**
@@ -26,15 +24,6 @@ public:
     virtual void requestInputMonitoring() = 0;
     /** Opens the place where the user grants `kind`; an unopenable place is ignored. */
     virtual void openSettings(PermissionKind kind) = 0;
-
-    /**
-     * The backend installed by the application; before one is installed, a backend that denies
-     * both permissions and opens nothing. The object returned forwards to whatever is installed
-     * at the time of each call, so services may keep it.
-     */
-    static PermissionBackend &shared();
-    /** Installs the platform backend (the app does this at start-up). nullptr uninstalls. */
-    static void install(std::shared_ptr<PermissionBackend> backend);
 };
 
 } // namespace norv

@@ -4,10 +4,6 @@
 
 namespace norv {
 
-PermissionManager::PermissionManager()
-    : m_backend(PermissionBackend::shared())
-{}
-
 PermissionManager::PermissionManager(PermissionBackend &backend)
     : m_backend(backend)
 {}

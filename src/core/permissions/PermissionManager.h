@@ -15,8 +15,6 @@ class PermissionBackend;
 class PermissionManager
 {
 public:
-    /** On PermissionBackend::shared(). */
-    PermissionManager();
     explicit PermissionManager(PermissionBackend &backend);
 
     /** granted/denied for the two input permissions; unknown for the other two. */

@@ -156,14 +156,6 @@ AppConfiguration::AppConfiguration(PreferencesStore &store,
 
 AppConfiguration::~AppConfiguration() = default;
 
-AppConfiguration &AppConfiguration::shared()
-{
-    static AppConfiguration configuration(
-        PreferencesStore::standard(),
-        []() -> DynamicIslandConfiguration & { return DynamicIslandConfiguration::shared(); });
-    return configuration;
-}
-
 QString AppConfiguration::legacyMigrationFlagKey()
 {
     return QStringLiteral("org.norv.defaultsMigratedFromNorv");

@@ -72,6 +72,9 @@ class AppConfiguration : public QObject
                    NOTIFY dynamicIslandEnabledChanged)
 
 public:
+    /** The language of a new configuration. */
+    static constexpr AppLanguage defaultLanguage = AppLanguage::ru;
+
     /** Opens the store to read legacy settings from; nullptr when there is none. */
     using LegacyStoreOpener = std::function<std::unique_ptr<PreferencesStore>()>;
 
@@ -80,10 +83,6 @@ public:
     AppConfiguration(PreferencesStore &store, std::function<DynamicIslandConfiguration &()> island,
                      QObject *parent = nullptr);
     ~AppConfiguration() override;
-
-    /** The process-wide instance on PreferencesStore::standard() and
-     *  DynamicIslandConfiguration::shared(), created on first access. */
-    static AppConfiguration &shared();
 
     /** "org.norv.defaultsMigratedFromNorv": true once legacy settings were copied. */
     static QString legacyMigrationFlagKey();
@@ -247,7 +246,7 @@ private:
     std::optional<quint32> m_monitorSidebarDisplayID;
     qint64 m_deviceAutoUnlockSeconds = 300;
     QStringList m_deviceLockDeviceIds;
-    AppLanguage m_language = AppLanguage::ru;
+    AppLanguage m_language = defaultLanguage;
     bool m_dynamicIslandAutostart = false;
     bool m_memoryReclaimEnabled = true;
     bool m_memoryReclaimAutoEnabled = false;

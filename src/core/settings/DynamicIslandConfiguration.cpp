@@ -16,12 +16,6 @@ DynamicIslandConfiguration::DynamicIslandConfiguration(PreferencesStore &store, 
     , m_liveApply(store.boolValue(kLiveApplyKey).value_or(true))
 {}
 
-DynamicIslandConfiguration &DynamicIslandConfiguration::shared()
-{
-    static DynamicIslandConfiguration configuration(PreferencesStore::standard());
-    return configuration;
-}
-
 void DynamicIslandConfiguration::setDraftSnapshot(DynamicIslandSettingsSnapshot draft)
 {
     const bool changed = draft != m_draft;

@@ -31,9 +31,6 @@ public:
      *  becomes both the applied snapshot and the draft. Writes nothing. */
     explicit DynamicIslandConfiguration(PreferencesStore &store, QObject *parent = nullptr);
 
-    /** The process-wide instance on PreferencesStore::standard(), created on first access. */
-    static DynamicIslandConfiguration &shared();
-
     /** What the island uses; changes only by committing the draft. */
     DynamicIslandSettingsSnapshot appliedSnapshot() const { return m_applied; }
     /** Another name for appliedSnapshot(). */

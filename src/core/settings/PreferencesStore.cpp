@@ -693,12 +693,6 @@ PreferencesStore::~PreferencesStore()
         m_writer.join();
 }
 
-PreferencesStore &PreferencesStore::standard()
-{
-    static PreferencesStore store(standardFilePath());
-    return store;
-}
-
 QString PreferencesStore::standardFilePath()
 {
     return paths::norvConfigDir() + QStringLiteral("/preferences.sqlite3");

@@ -69,8 +69,6 @@ public:
     PreferencesStore(const PreferencesStore &) = delete;
     PreferencesStore &operator=(const PreferencesStore &) = delete;
 
-    /** The process-wide store at standardFilePath(), opened on first access. */
-    static PreferencesStore &standard();
     /** norvConfigDir()/preferences.sqlite3. */
     static QString standardFilePath();
     /** norvConfigDir()/suites/<name>.sqlite3; empty when name is not a plain file name

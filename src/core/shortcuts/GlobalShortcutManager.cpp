@@ -8,15 +8,7 @@
 
 namespace norv {
 
-namespace {
-
-GlobalShortcutManager::BackendFactory &sharedBackendFactory()
-{
-    static GlobalShortcutManager::BackendFactory factory;
-    return factory;
-}
-
-} // namespace
+namespace {} // namespace
 
 GlobalShortcutManager::GlobalShortcutManager(PreferencesStore &store, HotKeyBackend &backend,
                                              QObject *parent)
@@ -59,28 +51,6 @@ GlobalShortcutManager::~GlobalShortcutManager()
     for (HotKeyHandle handle : std::as_const(m_hotKeyRefs))
         m_backend.unregisterHotKey(handle);
     m_backend.endUpdate();
-}
-
-GlobalShortcutManager &GlobalShortcutManager::shared()
-{
-    static const std::unique_ptr<HotKeyBackend> backend = [] {
-        std::unique_ptr<HotKeyBackend> made;
-        if (sharedBackendFactory())
-            made = sharedBackendFactory()();
-        if (!made) {
-            qCWarning(NorvLogger::log(NorvLogCategory::app),
-                      "Global shortcuts: no hot-key service in this session; no shortcut works");
-            made = std::make_unique<UnavailableHotKeyBackend>();
-        }
-        return made;
-    }();
-    static GlobalShortcutManager instance(PreferencesStore::standard(), *backend);
-    return instance;
-}
-
-void GlobalShortcutManager::setSharedBackendFactory(BackendFactory factory)
-{
-    sharedBackendFactory() = std::move(factory);
 }
 
 ShortcutBinding GlobalShortcutManager::binding(ShortcutAction action) const

@@ -37,8 +37,6 @@ class GlobalShortcutManager : public QObject
     Q_OBJECT
 
 public:
-    using BackendFactory = std::function<std::unique_ptr<HotKeyBackend>()>;
-
     /** Where an action's hot key stands after the latest registration. */
     enum class HotKeyState {
         /** Registered: a press reaches Norv. */
@@ -70,15 +68,6 @@ public:
     GlobalShortcutManager(PreferencesStore &store, HotKeyBackend &backend,
                           QObject *parent = nullptr);
     ~GlobalShortcutManager() override;
-
-    /**
-     * The process-wide instance on PreferencesStore::standard() and the backend made by the
-     * factory set with setSharedBackendFactory() (no hot keys at all without one), created on
-     * first access.
-     */
-    static GlobalShortcutManager &shared();
-    /** Sets how shared() makes its hot-key service; only takes effect before first access. */
-    static void setSharedBackendFactory(BackendFactory factory);
 
     /** The stored binding of the action, or its default when none is stored. */
     ShortcutBinding binding(ShortcutAction action) const;

@@ -23,14 +23,6 @@ namespace norv {
 
 namespace {
 
-DynamicIslandController::Collaborators &sharedCollaborators()
-{
-    static DynamicIslandController::Collaborators collaborators;
-    return collaborators;
-}
-
-DynamicIslandController *s_sharedInstance = nullptr;
-
 /** How long the pointer re-check waits after a transition: panelDuration + 0.05 s. */
 constexpr double kPointerRecheckSlack = 0.05;
 
@@ -97,28 +89,9 @@ DynamicIslandController::~DynamicIslandController()
     m_scheduler.cancel(m_collapseTimer);
     m_scheduler.cancel(m_recheckTimer);
     m_backend.reset();
-    // The shared controller outlives the application object; widgets cannot be deleted then.
+    // Widgets cannot be deleted once the application object is gone.
     if (QCoreApplication::instance())
         delete m_hosting.data();
-}
-
-DynamicIslandController &DynamicIslandController::shared()
-{
-    static DynamicIslandController instance(
-        DynamicIslandConfiguration::shared(), IslandStateManager::shared(),
-        IslandAnimationPolicy::shared(), TimerScheduler::mainThread(), sharedCollaborators());
-    s_sharedInstance = &instance;
-    return instance;
-}
-
-DynamicIslandController *DynamicIslandController::sharedIfCreated()
-{
-    return s_sharedInstance;
-}
-
-void DynamicIslandController::setSharedCollaborators(Collaborators collaborators)
-{
-    sharedCollaborators() = std::move(collaborators);
 }
 
 IslandPassThroughHostingView *DynamicIslandController::hostingView() const

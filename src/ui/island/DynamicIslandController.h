@@ -84,14 +84,6 @@ public:
                             QObject *parent = nullptr);
     ~DynamicIslandController() override;
 
-    /** On the shared configuration, state machine, animation policy and main-thread timers,
-     *  with the collaborators set by setSharedCollaborators(); created on first access. */
-    static DynamicIslandController &shared();
-    /** The shared instance if shared() was ever called, else null (nothing is created). */
-    static DynamicIslandController *sharedIfCreated();
-    /** Only takes effect before the first shared(). */
-    static void setSharedCollaborators(Collaborators collaborators);
-
     /** Shows the island if the applied dynamicIslandEnabled is on (re-places a running one),
      *  else stop(). Without any screen nothing happens and nothing is logged. */
     void startIfEnabled();

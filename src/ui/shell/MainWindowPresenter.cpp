@@ -12,12 +12,6 @@ MainWindowPresenter::MainWindowPresenter(NavigationState &navigation, QObject *p
     , m_navigation(navigation)
 {}
 
-MainWindowPresenter &MainWindowPresenter::shared()
-{
-    static MainWindowPresenter instance(NavigationState::shared());
-    return instance;
-}
-
 void MainWindowPresenter::open(std::optional<NorvDestination> destination)
 {
     if (destination && *destination != m_navigation.selection())

@@ -17,7 +17,6 @@ class MainWindowPresenter : public QObject
 
 public:
     explicit MainWindowPresenter(NavigationState &navigation, QObject *parent = nullptr);
-    static MainWindowPresenter &shared();
 
     /**
      * Switches to `destination` when given (no destination keeps the current one), then shows and

@@ -20,12 +20,6 @@ NorvShortcutRouter::NorvShortcutRouter(GlobalShortcutManager &manager, Navigatio
             &NorvShortcutRouter::handle, Qt::QueuedConnection);
 }
 
-NorvShortcutRouter &NorvShortcutRouter::shared()
-{
-    static NorvShortcutRouter instance(GlobalShortcutManager::shared(), NavigationState::shared());
-    return instance;
-}
-
 void NorvShortcutRouter::setCollaborators(Collaborators collaborators)
 {
     m_collaborators = std::move(collaborators);

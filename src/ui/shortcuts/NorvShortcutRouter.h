@@ -41,9 +41,6 @@ public:
     NorvShortcutRouter(GlobalShortcutManager &manager, NavigationState &navigation,
                        Collaborators collaborators = {}, QObject *parent = nullptr);
 
-    /** On GlobalShortcutManager::shared() and NavigationState::shared(), created on first
-     *  access; the app hands it its collaborators with setCollaborators(). */
-    static NorvShortcutRouter &shared();
     void setCollaborators(Collaborators collaborators);
 
     /** Performs the action. */

@@ -1,5 +1,6 @@
 #include "core/common/ByteCountFormat.h"
 #include "core/common/L10n.h"
+#include "core/island/data/IslandNotificationFeed.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
@@ -95,7 +96,8 @@ TEST(MemoryReclaimCoordinator, ProviderReadsTheConfigurationAtEveryDecision)
     norv::test::ManualClock clock{QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};
     MemoryReclaimService service(executor, {[] {}, [] { return MemorySnapshot{}; }}, scheduler,
                                  clock);
-    MemoryReclaimCoordinator::install(service, rig.config);
+    IslandNotificationFeed feed;
+    MemoryReclaimCoordinator::wire(service, rig.config, feed);
     rig.config.setMemoryReclaimAutoEnabled(true);
     EXPECT_TRUE(service.settings().autoReclaimEnabled);
     rig.config.setMemoryReclaimEnabled(false);

@@ -130,17 +130,6 @@ TEST(DiagnosticsStore, ClearAndLogFromAnotherThreadApplyInCallOrder)
     EXPECT_EQ(messages(store), QStringList{QStringLiteral("kept")});
 }
 
-TEST(DiagnosticsStore, SharedStoreLivesOnTheMainThreadWhoeverTouchesItFirst)
-{
-    DiagnosticsStore *fromWorker = nullptr;
-    QThread *worker = QThread::create([&] { fromWorker = &DiagnosticsStore::shared(); });
-    worker->start();
-    ASSERT_TRUE(worker->wait(5000));
-    delete worker;
-    EXPECT_EQ(fromWorker, &DiagnosticsStore::shared());
-    EXPECT_EQ(fromWorker->thread(), QCoreApplication::instance()->thread());
-}
-
 class DiagnosticsReport : public ::testing::Test
 {
 protected:

@@ -147,19 +147,5 @@ TEST(PermissionManager, RequestIfNeededFollowsTheKind)
     }
 }
 
-TEST(PermissionBackend, SharedForwardsToWhatIsInstalledAtEachCall)
-{
-    PermissionManager manager; // on the shared backend, made before anything is installed
-    PermissionBackend::install(nullptr);
-    EXPECT_FALSE(manager.deviceControlPermissionsSatisfied());
-    auto installed = std::make_shared<FakePermissions>();
-    PermissionBackend::install(installed);
-    EXPECT_TRUE(manager.deviceControlPermissionsSatisfied());
-    manager.openSettings(PermissionKind::notifications);
-    EXPECT_EQ(installed->actions, QStringList{QStringLiteral("open:notifications")});
-    PermissionBackend::install(nullptr);
-    EXPECT_FALSE(manager.deviceControlPermissionsSatisfied());
-}
-
 } // namespace
 } // namespace norv

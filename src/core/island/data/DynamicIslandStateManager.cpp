@@ -16,13 +16,6 @@ DynamicIslandStateManager::DynamicIslandStateManager(IslandSystemEventViewModel 
     , m_clock(clock)
 {}
 
-DynamicIslandStateManager &DynamicIslandStateManager::shared()
-{
-    static DynamicIslandStateManager instance(IslandSystemEventViewModel::shared(),
-                                              IslandStateManager::shared(), Clock::system());
-    return instance;
-}
-
 void DynamicIslandStateManager::upsertPersistent(const std::optional<IslandActivity> &activity,
                                                  const std::optional<QString> &clearID)
 {

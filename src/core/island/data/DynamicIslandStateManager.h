@@ -29,9 +29,6 @@ public:
                               IslandStateManager &interaction, Clock &clock,
                               QObject *parent = nullptr);
 
-    /** On the shared view model, the shared interaction state and the system clock. */
-    static DynamicIslandStateManager &shared();
-
     QList<IslandActivity> persistentActivities() const { return m_persistent; }
     std::optional<IslandActivity> transientBanner() const { return m_banner; }
 

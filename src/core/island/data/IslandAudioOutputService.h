@@ -25,9 +25,6 @@ public:
     /** Refreshes once. `backend` must outlive the service. */
     explicit IslandAudioOutputService(IslandAudioBackend &backend, QObject *parent = nullptr);
 
-    /** On the PulseAudio backend. Defined by the platform layer. */
-    static IslandAudioOutputService &shared();
-
     QList<AudioOutputDevice> devices() const { return m_devices; }
     std::optional<quint32> defaultDeviceID() const { return m_defaultDeviceID; }
 

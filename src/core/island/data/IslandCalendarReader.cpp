@@ -249,8 +249,9 @@ void IslandCalendarReader::apply(const LoadResult &result)
                 o.uid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : o.uid;
             events.append(IslandCalendarEvent{
                 uid + QLatin1Char('@') + o.start.toUTC().toString(Qt::ISODate),
-                o.title.isEmpty() ? L10n::tr(QStringLiteral("island.nook.calendar.untitled"))
-                                  : o.title,
+                o.title.isEmpty()
+                    ? L10n::tr(QStringLiteral("island.nook.calendar.untitled"), m_locale)
+                    : o.title,
                 o.start, o.end, o.isAllDay});
         }
         m_lastRefresh = m_clock.now();

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace norv {
 
@@ -52,9 +54,6 @@ public:
                          QObject *parent = nullptr);
     ~IslandCalendarReader() override;
 
-    /** On libical and the standard store. Defined by the platform layer. */
-    static IslandCalendarReader &shared();
-
     CalendarAuthorization authorization() const { return m_authorization; }
     QList<IslandCalendarEvent> events() const { return m_events; }
     /** Invalid until the first successful load. */
@@ -73,6 +72,10 @@ public:
     void removeSourceAndReload(const QString &path);
     /** Rescans the sources and reloads in the background; a reload while one runs is queued. */
     void reloadEvents();
+
+    /** The language of the title given to events without one, from the next load on; none
+     *  gives L10n's default. */
+    void setLocale(const QLocale &locale) { m_locale = locale; }
 
     /** Every .ics file of the sources, in a fixed order (disk access: any thread). */
     static QStringList sourceFiles(const QString &dataHome, const QStringList &userSources);
@@ -107,6 +110,7 @@ private:
     std::shared_ptr<CalendarFileParser> m_parser;
     QString m_dataHome;
     const Clock &m_clock;
+    std::optional<QLocale> m_locale;
     CalendarAuthorization m_authorization = CalendarAuthorization::notDetermined;
     QList<IslandCalendarEvent> m_events;
     QDateTime m_lastRefresh;

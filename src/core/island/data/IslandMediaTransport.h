@@ -38,10 +38,6 @@ public:
 
     IslandMediaTransport(TimerScheduler &scheduler, Hooks hooks, QObject *parent = nullptr);
 
-    /** On the Linux hooks (XTest media keys, the shared monitor). Defined by the platform
-     *  layer; the island controller sets the raise hook with setRaiseIsland(). */
-    static IslandMediaTransport &shared();
-
     static constexpr std::chrono::milliseconds kSendLimit{2000};
     static constexpr std::chrono::milliseconds kPollDelay{280};
 

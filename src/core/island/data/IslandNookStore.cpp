@@ -39,12 +39,6 @@ IslandNookStore::IslandNookStore(PreferencesStore &store, TimerScheduler &schedu
     }
 }
 
-IslandNookStore &IslandNookStore::shared()
-{
-    static IslandNookStore instance(PreferencesStore::standard(), TimerScheduler::mainThread());
-    return instance;
-}
-
 IslandNookStore::~IslandNookStore()
 {
     if (m_focusTimer != 0)

@@ -32,9 +32,6 @@ public:
     IslandNookStore(PreferencesStore &store, TimerScheduler &scheduler, QObject *parent = nullptr);
     ~IslandNookStore() override;
 
-    /** On PreferencesStore::standard() and the main-thread scheduler. */
-    static IslandNookStore &shared();
-
     IslandNookSection selectedSection() const { return m_section; }
     /** Stores the section and writes its key. */
     void selectSection(IslandNookSection section);

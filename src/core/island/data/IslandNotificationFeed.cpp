@@ -15,12 +15,6 @@ IslandNotificationFeed::IslandNotificationFeed(QObject *parent)
     : QObject(parent)
 {}
 
-IslandNotificationFeed &IslandNotificationFeed::shared()
-{
-    static IslandNotificationFeed instance;
-    return instance;
-}
-
 void IslandNotificationFeed::post(const QString &rawTitle, const QString &rawBody)
 {
     // Senders are other programs: their summary is plain text and their body is body markup,

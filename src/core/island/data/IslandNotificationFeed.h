@@ -19,9 +19,6 @@ class IslandNotificationFeed : public QObject
 public:
     explicit IslandNotificationFeed(QObject *parent = nullptr);
 
-    /** The process-wide instance, created on first access (on the main thread). */
-    static IslandNotificationFeed &shared();
-
     /**
      * A notification was sent with this summary (plain text) and body (freedesktop body markup).
      * Any thread. Listeners get both bounded, the body as plain text.

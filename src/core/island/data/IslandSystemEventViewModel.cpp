@@ -6,12 +6,6 @@ IslandSystemEventViewModel::IslandSystemEventViewModel(QObject *parent)
     : QObject(parent)
 {}
 
-IslandSystemEventViewModel &IslandSystemEventViewModel::shared()
-{
-    static IslandSystemEventViewModel instance;
-    return instance;
-}
-
 void IslandSystemEventViewModel::setSnapshot(const SystemEventSnapshot &snapshot)
 {
     if (snapshot == m_snapshot)

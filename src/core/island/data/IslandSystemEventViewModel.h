@@ -14,9 +14,6 @@ class IslandSystemEventViewModel : public QObject
 public:
     explicit IslandSystemEventViewModel(QObject *parent = nullptr);
 
-    /** The process-wide instance, created on first access. */
-    static IslandSystemEventViewModel &shared();
-
     /** Initially SystemEventSnapshot::empty(). */
     SystemEventSnapshot snapshot() const { return m_snapshot; }
     /** Replaces the snapshot and emits snapshotChanged() only when the new one differs. */

@@ -46,9 +46,6 @@ public:
                       ArtworkRunner runArtwork = nullptr, QObject *parent = nullptr);
     ~NowPlayingMonitor() override;
 
-    /** On MPRIS over the session bus and norv-media-adapter. Defined by the platform layer. */
-    static NowPlayingMonitor &shared();
-
     static constexpr std::chrono::milliseconds kPollInterval{1500};
 
     std::optional<QString> title() const override { return m_title; }

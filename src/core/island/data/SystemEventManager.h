@@ -53,11 +53,6 @@ public:
                        TimerScheduler &scheduler, QObject *parent = nullptr);
     ~SystemEventManager() override;
 
-    /** On the Linux backends (PulseAudio, inotify, the session bus) and the shared store,
-     *  interaction state, configuration and main-thread scheduler. Defined by the platform
-     *  layer. */
-    static SystemEventManager &shared();
-
     /** At most this many notification presentations wait in the interaction queue; beyond it
      *  a notification only replaces the banner. */
     static constexpr int kMaxWaitingNotificationPresentations = 3;

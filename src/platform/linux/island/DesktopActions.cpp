@@ -26,13 +26,6 @@ DesktopActions::~DesktopActions()
     m_pool.waitForDone();
 }
 
-DesktopActions &DesktopActions::shared()
-{
-    static DesktopActions *instance =
-        new DesktopActions(QDBusConnection::sessionBus(), Environment::fromProcess());
-    return *instance;
-}
-
 QString DesktopActions::findProgram(const QStringList &names, const QStringList &path)
 {
     return XdgDesktopEntries::findProgram(names, path);

@@ -42,9 +42,6 @@ public:
     DesktopActions(QDBusConnection bus, Environment environment, QObject *parent = nullptr);
     ~DesktopActions() override;
 
-    /** The process's session bus and environment. */
-    static DesktopActions &shared();
-
     /** GNOME Settings' sound panel, KDE's audio module or pavucontrol, the desktop's own
      *  first; nothing when none is installed. */
     void openSoundSettings();

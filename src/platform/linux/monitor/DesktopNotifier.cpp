@@ -8,7 +8,8 @@
 
 namespace norv {
 
-void DesktopNotifier::notify(const QString &title, const QString &body)
+void DesktopNotifier::notify(const QString &title, const QString &body,
+                             IslandNotificationFeed &feed)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"),
@@ -25,7 +26,7 @@ void DesktopNotifier::notify(const QString &title, const QString &body)
     QDBusConnection::sessionBus().send(call);
     // The island shows Norv's own notifications from here, whether or not the session bus lets
     // it watch other applications' ones.
-    IslandNotificationFeed::shared().post(title, body.toHtmlEscaped());
+    feed.post(title, body.toHtmlEscaped());
 }
 
 } // namespace norv

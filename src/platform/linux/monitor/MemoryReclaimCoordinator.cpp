@@ -32,11 +32,15 @@ MemoryReclaimCoordinator::finishHandler(AppConfiguration &config,
     };
 }
 
-void MemoryReclaimCoordinator::install(MemoryReclaimService &service, AppConfiguration &config)
+void MemoryReclaimCoordinator::wire(MemoryReclaimService &service, AppConfiguration &config,
+                                    IslandNotificationFeed &feed)
 {
     service.setSettingsProvider(
         [&config] { return config.memoryReclaimSettingsSnapshot().toReclaimSettings(); });
-    service.setOnReclaimFinished(finishHandler(config, &DesktopNotifier::notify));
+    service.setOnReclaimFinished(
+        finishHandler(config, [&feed](const QString &title, const QString &body) {
+            DesktopNotifier::notify(title, body, feed);
+        }));
 }
 
 } // namespace norv

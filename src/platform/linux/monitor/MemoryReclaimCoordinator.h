@@ -7,6 +7,7 @@
 namespace norv {
 
 class AppConfiguration;
+class IslandNotificationFeed;
 class MemoryReclaimService;
 
 /** The shell's wiring of memory reclaim to the application configuration. Main thread. */
@@ -14,8 +15,10 @@ class MemoryReclaimCoordinator
 {
 public:
     /** Sets the service's settings provider (the configuration's snapshot, converted) and its
-     *  finish handler (a desktop notification when the settings ask for one). */
-    static void install(MemoryReclaimService &service, AppConfiguration &config);
+     *  finish handler (a desktop notification, also shown by the island through `feed`, when
+     *  the settings ask for one). */
+    static void wire(MemoryReclaimService &service, AppConfiguration &config,
+                     IslandNotificationFeed &feed);
 
     /** The finish handler over a given poster, for tests: title and body in the configured
      *  language, body "memory.reclaim.notify.body" with the size the session's cgroup released,

@@ -19,12 +19,6 @@ namespace norv {
 
 namespace {
 
-std::function<void(QWidget *)> &sharedPreparer()
-{
-    static std::function<void(QWidget *)> prepare;
-    return prepare;
-}
-
 QRegion roundedRegion(const QSize &size, qreal radius)
 {
     QPainterPath path;
@@ -64,23 +58,6 @@ MonitorSidebarController::MonitorSidebarController(AppConfiguration &config,
 MonitorSidebarController::~MonitorSidebarController()
 {
     stop();
-}
-
-MonitorSidebarController &MonitorSidebarController::shared()
-{
-    static MonitorSidebarController *instance = [] {
-        Options options;
-        options.preparePanel = sharedPreparer();
-        // Never destroyed before exit, like every shared service; the panel is closed by stop().
-        return new MonitorSidebarController(AppConfiguration::shared(),
-                                            SystemMonitorService::shared(), std::move(options));
-    }();
-    return *instance;
-}
-
-void MonitorSidebarController::setSharedPanelPreparer(std::function<void(QWidget *)> prepare)
-{
-    sharedPreparer() = std::move(prepare);
 }
 
 void MonitorSidebarController::watchScreen(QScreen *screen)

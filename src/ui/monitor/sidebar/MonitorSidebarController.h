@@ -52,11 +52,6 @@ public:
                              Options options = {}, QObject *parent = nullptr);
     ~MonitorSidebarController() override;
 
-    /** On AppConfiguration::shared() and SystemMonitorService::shared(), created on first use;
-     *  uses the hook given to setSharedPanelPreparer() before that. */
-    static MonitorSidebarController &shared();
-    static void setSharedPanelPreparer(std::function<void(QWidget *panel)> prepare);
-
     /** The panel exists and is shown. */
     bool isVisible() const;
     /** Places and shows the panel, creating it first when there is none. No screen: nothing. */

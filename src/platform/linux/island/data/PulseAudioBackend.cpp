@@ -79,12 +79,6 @@ PulseAudioBackend::~PulseAudioBackend()
     pa_threaded_mainloop_free(m_loop);
 }
 
-PulseAudioBackend &PulseAudioBackend::shared()
-{
-    static PulseAudioBackend instance;
-    return instance;
-}
-
 AudioServerModel PulseAudioBackend::model() const
 {
     return m_model;

@@ -29,9 +29,6 @@ public:
     explicit PulseAudioBackend(QObject *parent = nullptr);
     ~PulseAudioBackend() override;
 
-    /** The process-wide backend, created (and connecting) on first access. */
-    static PulseAudioBackend &shared();
-
     static constexpr int kReconnectMs = 1000;
 
     AudioServerModel model() const override;

@@ -1,0 +1,215 @@
+#include "app/AppServices.h"
+
+#include "core/cleaner/CleanerCategory.h"
+#include "core/cleaner/CleanerLocations.h"
+#include "core/cleaner/ProcOpenFiles.h"
+#include "core/common/Clock.h"
+#include "core/common/TimerScheduler.h"
+#include "core/diagnostics/NorvLogger.h"
+#include "core/island/data/IslandMediaRemoteStream.h"
+#include "core/settings/SettingsEnums.h"
+#include "core/shortcuts/UnavailableHotKeyBackend.h"
+#include "platform/linux/common/X11DesktopHints.h"
+#include "platform/linux/devicecontrol/EvdevEventTap.h"
+#include "platform/linux/devicecontrol/UinputPassThroughFactory.h"
+#include "platform/linux/island/data/LibicalCalendarParser.h"
+#include "platform/linux/island/data/ArtworkFile.h"
+#include "platform/linux/island/data/MediaAdapterLocator.h"
+#include "platform/linux/island/data/QtArtworkDecoder.h"
+#include "platform/linux/island/data/XTestMediaKeys.h"
+#include "platform/linux/monitor/MemoryReclaimCoordinator.h"
+#include "platform/linux/shortcuts/HotKeyBackendFactory.h"
+#include "ui/devicecontrol/InputLockOverlay.h"
+#include "ui/permissions/PermissionHelpDialog.h"
+
+#include <QDBusConnection>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace norv {
+
+namespace {
+
+LinuxPermissionBackend::Options permissionOptions(AppServices &services)
+{
+    LinuxPermissionBackend::Options options = LinuxPermissionBackend::systemOptions();
+    // Where no opener can show the help page, Norv shows the same help itself.
+    options.showHelp = [&services](PermissionKind kind) {
+        PermissionHelpDialog::present(kind, services.appLocale());
+    };
+    return options;
+}
+
+std::shared_ptr<InputEventTapFactory> inputDevices()
+{
+    EvdevEventTap::Options tap;
+    tap.passThrough = std::make_shared<UinputPassThroughFactory>();
+    return std::make_shared<EvdevEventTapFactory>(tap);
+}
+
+std::unique_ptr<HotKeyBackend> hotKeyBackend()
+{
+    std::unique_ptr<HotKeyBackend> made = createHotKeyBackend();
+    if (!made) {
+        qCWarning(NorvLogger::log(NorvLogCategory::app),
+                  "Global shortcuts: no hot-key service in this session; no shortcut works");
+        made = std::make_unique<UnavailableHotKeyBackend>();
+    }
+    return made;
+}
+
+MonitorSidebarController::Options sidebarOptions()
+{
+    MonitorSidebarController::Options options;
+    // The monitor side panel stays on every desktop, which Qt has no window flag for.
+    options.preparePanel = [](QWidget *panel) {
+        panel->winId();
+        X11DesktopHints::keepOnEveryDesktop(panel->windowHandle());
+    };
+    return options;
+}
+
+NorvShortcutRouter::Collaborators shortcutRoutes(CleanerEngine &cleaner,
+                                                 MonitorSidebarController &sidebar)
+{
+    NorvShortcutRouter::Collaborators routes;
+    routes.startCleanerScan = [&cleaner] {
+        const auto all = cleaner::allCases();
+        return cleaner.scan(QSet<CleanerCategory>(all.begin(), all.end())) ==
+               CleanerEngine::ScanRequest::started;
+    };
+    routes.toggleMonitorSidebar = [&sidebar] { sidebar.toggle(); };
+    return routes;
+}
+
+} // namespace
+
+AppServices::AppServices()
+    : store(PreferencesStore::standardFilePath())
+    , islandConfig(store)
+    , config(store, [this]() -> DynamicIslandConfiguration & { return islandConfig; })
+    , presenter(navigation)
+    , diagnostics(Clock::system())
+    , permissions(permissionOptions(*this))
+    , inputLock(permissions, inputDevices(), TimerScheduler::mainThread(), Clock::system(), config)
+    // NORV_HWMON_ROOT points the sensors and fans at a captured /sys tree, as "norv fans --root".
+    , smc(qEnvironmentVariable("NORV_HWMON_ROOT", QStringLiteral("/")), store, &fanGuard)
+    , monitorReader(QStringLiteral("/"), QString(),
+                    QLocale::system().name().section(QLatin1Char('_'), 0, 0))
+    , reclaim(
+          reclaimExecutor,
+          {[this] { monitor.refresh(); }, [this] { return monitor.memorySnapshotForReclaim(); }},
+          TimerScheduler::mainThread(), Clock::system())
+    , monitor(monitorReader, smc, TimerScheduler::mainThread(),
+              [this](const MemorySnapshot &memory) { reclaim.evaluateThreshold(memory); })
+    , animationPolicy([this] { return islandConfig.appliedSnapshot(); })
+    , islandState(TimerScheduler::mainThread(), animationPolicy,
+                  [this] { return config.islandNotificationDurationSeconds(); })
+    , island(islandConfig, islandState, animationPolicy, TimerScheduler::mainThread(),
+             IslandWiring::controllerCollaborators(*this))
+{
+    // The reclaim service reads its settings from the configuration and reports when done.
+    MemoryReclaimCoordinator::wire(reclaim, config, notifications);
+}
+
+AppServices::~AppServices()
+{
+    // Nothing shown may outlive the services it reads.
+    island.stop();
+    if (m_background)
+        m_background->sidebar.stop();
+    m_islandData.reset();
+    m_background.reset();
+}
+
+QLocale AppServices::appLocale() const
+{
+    return locale(config.language());
+}
+
+AppServices::Background &AppServices::background()
+{
+    if (!m_background)
+        m_background = std::make_unique<Background>(*this);
+    return *m_background;
+}
+
+AppServices::IslandData &AppServices::islandData()
+{
+    if (!m_islandData) {
+        background();
+        m_islandData = std::make_unique<IslandData>(*this);
+    }
+    return *m_islandData;
+}
+
+AppServices::Background::Background(AppServices &services)
+    : fans(services.smc, services.store, TimerScheduler::mainThread())
+    , cleanerHistory(services.store, Clock::system())
+    , cleaner(services.store, cleanerHistory, Clock::system(), CleanerLocations::current(),
+              std::make_shared<ProcOpenFiles>(), uint(::geteuid()))
+    , hotKeys(hotKeyBackend())
+    , shortcuts(services.store, *hotKeys)
+    , sidebar(services.config, services.monitor, sidebarOptions())
+    , shortcutRouter(shortcuts, services.navigation, shortcutRoutes(cleaner, sidebar))
+    , islandWiring(services)
+    // The countdown window of the input lock shows itself while a lock holds a device.
+    , inputLockOverlay(std::make_unique<InputLockOverlay>(services.inputLock, services.appLocale()))
+{
+    // The island answers its two shortcuts itself.
+    islandWiring.connectShortcuts(shortcuts);
+}
+
+AppServices::Background::~Background() = default;
+
+AppServices::IslandData::IslandData(AppServices &services)
+    : activities(systemEvents, services.islandState, Clock::system())
+    , nook(services.store, TimerScheduler::mainThread())
+    , outputs(audio)
+    , mpris(QDBusConnection::sessionBus())
+    , nowPlaying(TimerScheduler::mainThread(), &mpris,
+                 std::make_unique<IslandMediaRemoteStream>(TimerScheduler::mainThread(),
+                                                           &MediaAdapterLocator::locate,
+                                                           &ArtworkFile::readAdapterCover),
+                 &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground)
+    , transport(TimerScheduler::mainThread(),
+                {&MediaAdapterLocator::locate, [](MediaCommand c) { XTestMediaKeys::press(c); },
+                 [&services] { services.island.focusPanelIfNeeded(); },
+                 [this] { nowPlaying.requestPoll(); }})
+    , notificationMonitor(services.notifications, QString(),
+                          [] { return QDBusConnection::sessionBus().baseService(); })
+    , systemEventManager(
+          SystemEventBackends{&audio, &camera, &nowPlaying, &services.notifications,
+                              &notificationMonitor,
+                              [] { return QDBusConnection::sessionBus().isConnected(); }},
+          activities, services.islandState,
+          [&services] { return services.islandConfig.appliedSnapshot(); },
+          TimerScheduler::mainThread())
+    // $XDG_DATA_HOME, or ~/.local/share.
+    , calendar(services.store, std::make_shared<LibicalCalendarParser>(),
+               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+               Clock::system())
+{
+    calendar.setLocale(services.appLocale());
+    QObject::connect(&services.config, &AppConfiguration::languageChanged, &calendar,
+                     [this, &services] { calendar.setLocale(services.appLocale()); });
+
+    // The event sources live and die with the island window and restart after wake.
+    DynamicIslandController &island = services.island;
+    QObject::connect(&island, &DynamicIslandController::started, &systemEventManager,
+                     &SystemEventManager::start);
+    QObject::connect(&island, &DynamicIslandController::stopped, &systemEventManager,
+                     &SystemEventManager::stop);
+    QObject::connect(&island, &DynamicIslandController::wokeFromSleep, &systemEventManager,
+                     &SystemEventManager::restart);
+}
+
+AppServices::IslandData::~IslandData()
+{
+    systemEventManager.stop();
+}
+
+} // namespace norv
