@@ -21,15 +21,13 @@ template <typename E>
 concept NamedEnum = std::is_enum_v<E> && bool(QtPrivate::IsQEnumHelper<E>::Value);
 
 /** The enumerator's name, for example "userCaches"; empty for a value that names none. */
-template <NamedEnum E>
-QString toString(E value)
+template <NamedEnum E> QString toString(E value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(static_cast<int>(value)));
 }
 
 /** The enumerator named exactly `raw` (case-sensitive); none for any other text. */
-template <NamedEnum E>
-std::optional<E> enumFromString(const QString &raw)
+template <NamedEnum E> std::optional<E> enumFromString(const QString &raw)
 {
     const QMetaEnum meta = QMetaEnum::fromType<E>();
     for (int i = 0; i < meta.keyCount(); ++i) {
