@@ -51,7 +51,7 @@ struct DesktopEntry
  * The desktop entries of the applications installed under an XdgEnvironment, found by id or by
  * program, and the default applications of mimeapps.list. Files are read with GLib's GKeyFile,
  * the key-file reader GLib and GIO themselves use for these files: it knows the Desktop Entry
- * escapes and picks a localized key (Name[ru_RU], Name[ru]) by the spec's fallback order.
+ * escapes and picks a localized key (Name[ru_RU], Name[ru]) in the format's locale order.
  * QSettings' INI format is no substitute: it takes commas for lists, has escapes of its own and
  * is free to change the case of keys. GDesktopAppInfo is not used either: it reads the process's
  * XDG variables once and for all, so it cannot be pointed at a fixture tree. Blocking (reads
