@@ -20,7 +20,7 @@
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/common/LinuxMachineFacts.h"
-#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/HwmonSensors.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
 #include "ui/island/DynamicIslandView.h"
 #include "ui/islandsettings/DynamicIslandPreview.h"
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     DynamicIslandConfiguration island(*store);
     AppConfiguration config(*store, [&island]() -> DynamicIslandConfiguration & { return island; });
     LinuxMonitorReader reader;
-    HwmonSMCClient smc(QStringLiteral("/"), *store);
+    HwmonSensors smc(QStringLiteral("/"), *store);
     SystemMonitorService monitor(reader, smc, TimerScheduler::mainThread());
     monitor.refresh();
 

@@ -28,7 +28,7 @@
 #include "platform/linux/island/X11IslandEnvironment.h"
 #include "platform/linux/island/X11IslandWindowBackend.h"
 #include "platform/linux/island/data/QtArtworkDecoder.h"
-#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/HwmonSensors.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
 #include "ui/island/DynamicIslandController.h"
 #include "ui/island/DynamicIslandView.h"
@@ -151,11 +151,11 @@ struct Services
     IslandClock clock{Clock::system(), TimerScheduler::mainThread(),
                       QLocale(QStringLiteral("en_US")), true};
     test::FakeReader reader;
-    test::FakeSMC smc;
+    test::FakeSensors smc;
     SystemMonitorService fakeMonitor{reader, smc, TimerScheduler::mainThread()};
     /** The monitor as norv runs it, on this machine's /proc and /sys. */
     LinuxMonitorReader liveReader{QStringLiteral("/"), QString(), QStringLiteral("en")};
-    HwmonSMCClient liveSMC{QStringLiteral("/"), *store, nullptr};
+    HwmonSensors liveSMC{QStringLiteral("/"), *store, nullptr};
     SystemMonitorService liveMonitor{liveReader, liveSMC, TimerScheduler::mainThread()};
     FakeNowPlaying nowPlaying;
     IslandArtworkProcessor artwork;

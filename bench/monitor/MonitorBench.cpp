@@ -8,7 +8,7 @@
 #include "core/common/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/PreferencesStore.h"
-#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/HwmonSensors.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
 
 #include <QCoreApplication>
@@ -100,7 +100,7 @@ struct Engine
 {
     LinuxMonitorReader reader;
     std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
-    HwmonSMCClient smc{QStringLiteral("/"), *store};
+    HwmonSensors smc{QStringLiteral("/"), *store};
     SystemMonitorService monitor{reader, smc, TimerScheduler::mainThread()};
 };
 

@@ -11,7 +11,7 @@
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/common/LinuxMachineFacts.h"
-#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/HwmonSensors.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
 #include "ui/common/charts/LineChart.h"
 #include "ui/monitor/charts/UsageBar.h"
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     DynamicIslandConfiguration island(*store);
     AppConfiguration config(*store, [&island]() -> DynamicIslandConfiguration & { return island; });
     LinuxMonitorReader reader;
-    HwmonSMCClient smc(QStringLiteral("/"), *store);
+    HwmonSensors smc(QStringLiteral("/"), *store);
     SystemMonitorService monitor(reader, smc, TimerScheduler::mainThread());
     // A few samples so the CPU card has a line to draw, as on a running machine.
     for (int i = 0; i < 3; ++i) {

@@ -11,7 +11,7 @@ AppDelegate::AppDelegate(AppServices &services)
     : m_services(services)
 {}
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::start()
 {
     AppConfiguration &config = m_services.config;
     // 1. Values copied here into keys the configuration already loaded take effect next launch.
@@ -52,7 +52,7 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
     return !m_services.config.runInBackground();
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::shutdown()
 {
     if (m_terminated)
         return;

@@ -15,11 +15,11 @@ public:
 
     /** Migrates legacy settings, creates and starts the services the first frame did not need,
      *  then queues the launch task. Runs once the first frame is painted. */
-    void applicationDidFinishLaunching();
+    void start();
     /** Closing the last window quits only when running in the background is switched off. */
     bool applicationShouldTerminateAfterLastWindowClosed() const;
     /** Releases everything that must not outlive the process. Runs once. */
-    void applicationWillTerminate();
+    void shutdown();
 
     /** The launch task: runs on a later turn of the event loop. */
     void runLaunchTask();

@@ -30,7 +30,7 @@
 #include "platform/linux/island/data/MprisNowPlayingReader.h"
 #include "platform/linux/island/data/PulseAudioBackend.h"
 #include "platform/linux/monitor/FanGuard.h"
-#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/HwmonSensors.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
 #include "platform/linux/monitor/LinuxReclaimExecutor.h"
 #include "platform/linux/permissions/LinuxPermissionBackend.h"
@@ -96,7 +96,7 @@ public:
     LinuxPermissionBackend permissions;
     InputLockService inputLock;
     FanGuard fanGuard;
-    HwmonSMCClient smc;
+    HwmonSensors smc;
     LinuxMonitorReader monitorReader;
     LinuxReclaimExecutor reclaimExecutor;
     /** Samples through `monitor`, which hands it every sample. */

@@ -76,7 +76,7 @@ int NorvApp::run(const LaunchOptions &options)
             m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     });
     QObject::connect(&m_app, &QCoreApplication::aboutToQuit, &m_app,
-                     [this] { m_delegate.applicationWillTerminate(); });
+                     [this] { m_delegate.shutdown(); });
 
     m_signals = std::make_unique<UnixSignalBridge>();
     QObject::connect(m_signals.get(), &UnixSignalBridge::terminationRequested, &m_app,
@@ -118,7 +118,7 @@ void NorvApp::finishLaunching()
         return;
     m_launched = true;
     createTrayItem();
-    m_delegate.applicationDidFinishLaunching();
+    m_delegate.start();
 }
 
 void NorvApp::createTrayItem()

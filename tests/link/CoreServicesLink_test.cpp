@@ -82,7 +82,7 @@ struct CoreServices
     std::shared_ptr<devicetest::FakeTapFactory> taps =
         std::make_shared<devicetest::FakeTapFactory>();
     InputLockService inputLock{permissions, taps, scheduler, clock, config};
-    test::FakeSMC smc;
+    test::FakeSensors smc;
     test::FakeReader monitorReader;
     test::FakeExecutor reclaimExecutor;
     int samplesHandedToReclaim = 0;

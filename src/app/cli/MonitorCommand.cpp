@@ -8,7 +8,7 @@
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/monitor/FanGuard.h"
-#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/HwmonSensors.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
 
 #include <QCoreApplication>
@@ -180,7 +180,7 @@ int runMonitor(const QStringList &args)
     LinuxMonitorReader reader(root, QString(),
                               QLocale::system().name().section(QLatin1Char('_'), 0, 0));
     auto store = PreferencesStore::inMemory();
-    HwmonSMCClient smc(root, *store);
+    HwmonSensors smc(root, *store);
     SystemMonitorService monitor(reader, smc, TimerScheduler::mainThread());
     // The process table needs a first reading too, so the printed percentages are measured.
     monitor.readTopProcesses(0);
@@ -255,7 +255,7 @@ int runFans(const QStringList &args)
     const QString root = optionValue(args, QStringLiteral("--root"), QStringLiteral("/"));
     PreferencesStore store(PreferencesStore::standardFilePath());
     FanGuard guard;
-    HwmonSMCClient smc(root, store, &guard);
+    HwmonSensors smc(root, store, &guard);
     const bool manual = args.contains(QStringLiteral("--manual"));
     const bool changes = manual || args.contains(QStringLiteral("--auto"));
     FanControlService fans(smc, store, TimerScheduler::mainThread(),

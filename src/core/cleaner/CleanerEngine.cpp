@@ -64,7 +64,7 @@ CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &hi
     , m_shuttingDown(std::make_shared<std::atomic_bool>(false))
 {
     m_pool.setObjectName(QStringLiteral("norv.cleaner"));
-    if (const auto stored = m_defaults.stringArrayForKey(QString::fromLatin1(customRootsKey))) {
+    if (const auto stored = m_defaults.stringListValue(QString::fromLatin1(customRootsKey))) {
         for (const QString &path : *stored) {
             // Folders saved before they were stored as real paths are resolved here (the
             // locations above did the same disk work), so one reached through a link finds
@@ -77,7 +77,7 @@ CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &hi
                 m_customRoots.append(real);
         }
     }
-    if (const auto stored = m_defaults.stringArrayForKey(QString::fromLatin1(exclusionsKey))) {
+    if (const auto stored = m_defaults.stringListValue(QString::fromLatin1(exclusionsKey))) {
         for (const QString &path : *stored) {
             const QString clean = SafetyValidator::standardized(path);
             if (clean.startsWith(QLatin1Char('/')) && !m_exclusions.contains(clean))

@@ -26,7 +26,7 @@ CleanerHistoryStore::CleanerHistoryStore(PreferencesStore &defaults, const Clock
     , m_clock(clock)
 {
     m_writer.setMaxThreadCount(1);
-    if (const auto data = m_defaults.dataForKey(QString::fromLatin1(key))) {
+    if (const auto data = m_defaults.dataValue(QString::fromLatin1(key))) {
         if (auto record = CleanerHistoryRecord::fromJson(*data))
             m_record = std::move(*record);
     }
@@ -98,7 +98,7 @@ void CleanerHistoryStore::reload()
 {
     if (m_saveFailed || m_pendingSaves > 0)
         return;
-    const auto data = m_defaults.dataForKey(QString::fromLatin1(key));
+    const auto data = m_defaults.dataValue(QString::fromLatin1(key));
     auto stored = data ? CleanerHistoryRecord::fromJson(*data) : std::nullopt;
     if (!stored || *stored == m_record)
         return;

@@ -12,21 +12,21 @@ IslandLayoutMetrics::IslandLayoutMetrics(IslandSize compactSize,
                                          IslandSize expandedSize, bool integratesNotch,
                                          double notchBandHeight,
                                          std::optional<double> expandedBodyHeight,
-                                         double menuBarBandHeight)
+                                         double topPanelHeight)
     : compactSize(compactSize)
     , compactPillWidth(compactPillWidth.value_or(compactSize.width))
     , expandedSize(expandedSize)
     , integratesNotch(integratesNotch)
     , notchBandHeight(notchBandHeight)
     , expandedBodyHeight(expandedBodyHeight.value_or(expandedSize.height))
-    , menuBarBandHeight(menuBarBandHeight)
+    , topPanelHeight(topPanelHeight)
 {}
 
 IslandLayoutMetrics IslandLayoutMetrics::fromLayout(const NotchLayout &layout)
 {
     return IslandLayoutMetrics(layout.compactSize, layout.compactPillWidth, layout.expandedSize,
                                layout.hasNotch, layout.notchBandHeight, layout.expandedBodyHeight,
-                               layout.menuBarBandHeight);
+                               layout.topPanelHeight);
 }
 
 IslandLayoutMetrics IslandLayoutMetrics::preview(const DynamicIslandSettingsSnapshot &settings)

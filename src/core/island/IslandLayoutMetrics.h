@@ -44,14 +44,14 @@ struct IslandLayoutMetrics
     bool integratesNotch = false;
     double notchBandHeight = 0;
     double expandedBodyHeight = 0;
-    double menuBarBandHeight = 0;
+    double topPanelHeight = 0;
 
     IslandLayoutMetrics() = default;
     /** An absent compactPillWidth is compactSize.width; an absent expandedBodyHeight is
      *  expandedSize.height. */
     IslandLayoutMetrics(IslandSize compactSize, std::optional<double> compactPillWidth,
                         IslandSize expandedSize, bool integratesNotch, double notchBandHeight,
-                        std::optional<double> expandedBodyHeight, double menuBarBandHeight);
+                        std::optional<double> expandedBodyHeight, double topPanelHeight);
 
     /** The metrics of a placed island: its sizes, integratesNotch = hasNotch. */
     static IslandLayoutMetrics fromLayout(const NotchLayout &layout);

@@ -33,7 +33,7 @@ NotchLayout NotchLayout::detect(const IslandScreen &screen,
     const NotchGeometry notch = notchGeometry(screen);
     const IslandRect &frame = screen.frame;
     const IslandRect &visible = screen.visibleFrame;
-    const double menuBand = std::max(kMinimumMenuBarBand, frame.maxY() - visible.maxY());
+    const double panelBand = std::max(kMinimumTopPanel, frame.maxY() - visible.maxY());
 
     NotchLayout layout;
     layout.screen = screen;
@@ -47,7 +47,7 @@ NotchLayout NotchLayout::detect(const IslandScreen &screen,
 
     if (notch.hasNotch) {
         const double inset = screen.topSafeAreaInset;
-        const double readable = std::max(20.0, 0.72 * menuBand);
+        const double readable = std::max(20.0, 0.72 * panelBand);
         layout.compactSize = IslandSize{std::max(1.0, notch.notchFrame.width), inset + readable};
         layout.compactPillWidth =
             std::min(visible.width - 40,
@@ -55,15 +55,15 @@ NotchLayout NotchLayout::detect(const IslandScreen &screen,
         layout.expandedSize = IslandSize{expandedWidth, readable + inset + applied.expandedHeight};
         layout.notchBandHeight = inset;
         layout.topAnchorY = frame.maxY();
-        layout.menuBarBandHeight = menuBand;
+        layout.topPanelHeight = panelBand;
     } else {
         const double compactWidth = std::max(applied.compactWidth, 210.0);
         layout.compactSize = IslandSize{compactWidth, applied.compactHeight};
         layout.compactPillWidth = compactWidth;
         layout.expandedSize = IslandSize{expandedWidth, applied.expandedHeight};
         layout.notchBandHeight = 0;
-        layout.topAnchorY = visible.maxY() - 0.15 * menuBand + offset;
-        layout.menuBarBandHeight = 0;
+        layout.topAnchorY = visible.maxY() - 0.15 * panelBand + offset;
+        layout.topPanelHeight = 0;
     }
     return layout;
 }

@@ -38,7 +38,7 @@ struct NotchLayout
     /** y of the island's top edge. */
     double topAnchorY = 0;
     /** Height of the top panel band; 0 without a notch. */
-    double menuBarBandHeight = 0;
+    double topPanelHeight = 0;
 
     /** Notch facts of one screen. */
     struct NotchGeometry
@@ -74,7 +74,7 @@ struct NotchLayout
                                              std::optional<double> verticalOffset = std::nullopt);
 
     /** The smallest menu-bar band counted, in points. */
-    static constexpr double kMinimumMenuBarBand = 22;
+    static constexpr double kMinimumTopPanel = 22;
 
     friend bool operator==(const NotchLayout &, const NotchLayout &) = default;
 };

@@ -1,7 +1,7 @@
 #include "core/monitor/FanControlService.h"
 
 #include "core/diagnostics/NorvLogger.h"
-#include "core/monitor/AppleSMCClient.h"
+#include "core/monitor/HardwareSensors.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QPointer>
@@ -11,7 +11,7 @@
 
 namespace norv {
 
-FanControlService::FanControlService(AppleSMCClient &smc, PreferencesStore &store,
+FanControlService::FanControlService(HardwareSensors &smc, PreferencesStore &store,
                                      TimerScheduler &scheduler, Recovery recovery, QObject *parent)
     : QObject(parent)
     , m_smc(smc)
@@ -43,8 +43,8 @@ QString FanControlService::dutyKey(int index)
 void FanControlService::forgetManual(int index)
 {
     m_store.setBool(flagKey(index), false);
-    m_store.removeObjectForKey(speedKey(index));
-    m_store.removeObjectForKey(dutyKey(index));
+    m_store.remove(speedKey(index));
+    m_store.remove(dutyKey(index));
 }
 
 void FanControlService::giveBackAbandonedFans()
@@ -52,7 +52,7 @@ void FanControlService::giveBackAbandonedFans()
     const int count = m_smc.isAvailable() ? m_smc.fanCount() : 0;
     bool any = false;
     for (int i = 0; i < count; ++i) {
-        if (!m_store.boolForKey(flagKey(i)))
+        if (!m_store.boolValue(flagKey(i)).value_or(false))
             continue;
         any = true;
         const bool restored = m_smc.restoreAutomaticControl(i);
@@ -75,7 +75,7 @@ int FanControlService::dutyForRPM(const FanSnapshot &fan, int rpm)
     if (rpm > 0 && fan.duty && *fan.duty > 0 && fan.actualRPM && *fan.actualRPM > 0) {
         duty = int(std::lround(double(*fan.duty) * double(rpm) / double(*fan.actualRPM)));
     }
-    return std::clamp(duty, fan.minDuty, AppleSMCClient::fullDuty);
+    return std::clamp(duty, fan.minDuty, HardwareSensors::fullDuty);
 }
 
 FanSnapshot FanControlService::readFan(int i)
@@ -83,10 +83,10 @@ FanSnapshot FanControlService::readFan(int i)
     FanSnapshot fan;
     fan.index = i;
     fan.name = QStringLiteral("Fan %1").arg(i + 1);
-    fan.manualControlEnabled = m_store.boolForKey(flagKey(i));
+    fan.manualControlEnabled = m_store.boolValue(flagKey(i)).value_or(false);
     fan.actualRPM = m_smc.fanActualRPM(i);
 
-    const AppleSMCClient::FanControls controls = m_smc.fanControls(i);
+    const HardwareSensors::FanControls controls = m_smc.fanControls(i);
     const std::optional<int> min = m_smc.fanMinimumRPM(i);
     const std::optional<int> max = m_smc.fanMaximumRPM(i);
     // Many chips report 0 for an unset limit, and fanN_min is often only an alarm threshold.
@@ -105,7 +105,7 @@ FanSnapshot FanControlService::readFan(int i)
     if (fan.control != FanControl::duty) {
         fan.minRPM = min.value_or(defaultMinRPM);
         fan.maxRPM = max.value_or(defaultMaxRPM);
-        const qint64 storedSpeed = m_store.integerForKey(speedKey(i));
+        const qint64 storedSpeed = m_store.intValue(speedKey(i)).value_or(0);
         if (fan.manualControlEnabled && storedSpeed > 0)
             fan.targetRPM = int(std::min<qint64>(storedSpeed, 65535));
         else
@@ -125,7 +125,7 @@ FanSnapshot FanControlService::readFan(int i)
     if (measured) {
         const double rpmPerDuty = double(*fan.actualRPM) / double(*fan.duty);
         fan.minRPM = int(std::lround(rpmPerDuty * fan.minDuty));
-        fan.maxRPM = int(std::lround(rpmPerDuty * AppleSMCClient::fullDuty));
+        fan.maxRPM = int(std::lround(rpmPerDuty * HardwareSensors::fullDuty));
     } else {
         fan.minRPM = fan.maxRPM = fan.actualRPM.value_or(0);
     }
@@ -177,11 +177,11 @@ bool FanControlService::applyDuty(int fanIndex, int duty)
     const FanSnapshot &fan = m_fans.at(fanIndex);
     if (fan.control != FanControl::duty)
         return false;
-    const int clamped = std::clamp(duty, fan.minDuty, AppleSMCClient::fullDuty);
+    const int clamped = std::clamp(duty, fan.minDuty, HardwareSensors::fullDuty);
     if (clamped <= 0 || !m_smc.setFanDuty(fanIndex, clamped))
         return false;
     m_store.setBool(flagKey(fanIndex), true);
-    m_store.removeObjectForKey(speedKey(fanIndex));
+    m_store.remove(speedKey(fanIndex));
     m_store.setInteger(dutyKey(fanIndex), clamped);
     reload();
     return true;
@@ -212,7 +212,7 @@ bool FanControlService::setManualControl(int fanIndex, bool enabled, int targetR
         return false;
     m_store.setBool(flagKey(fanIndex), true);
     m_store.setInteger(speedKey(fanIndex), speed);
-    m_store.removeObjectForKey(dutyKey(fanIndex));
+    m_store.remove(dutyKey(fanIndex));
     reload();
     return true;
 }

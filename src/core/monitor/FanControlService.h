@@ -13,7 +13,7 @@
 
 namespace norv {
 
-class AppleSMCClient;
+class HardwareSensors;
 class PreferencesStore;
 
 /**
@@ -46,7 +46,7 @@ public:
 
     /** `leaveFansAlone` is for a second, read-only process (the terminal listing) that must not
      *  take fans from a running Norv. */
-    FanControlService(AppleSMCClient &smc, PreferencesStore &store, TimerScheduler &scheduler,
+    FanControlService(HardwareSensors &smc, PreferencesStore &store, TimerScheduler &scheduler,
                       Recovery recovery = Recovery::giveBackAbandonedFans,
                       QObject *parent = nullptr);
     ~FanControlService() override;
@@ -102,7 +102,7 @@ private:
     bool applyDuty(int fanIndex, int duty);
     FanSnapshot readFan(int index);
 
-    AppleSMCClient &m_smc;
+    HardwareSensors &m_smc;
     PreferencesStore &m_store;
     TimerScheduler &m_scheduler;
     QList<FanSnapshot> m_fans;

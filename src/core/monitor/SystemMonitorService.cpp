@@ -1,6 +1,6 @@
 #include "core/monitor/SystemMonitorService.h"
 
-#include "core/monitor/AppleSMCClient.h"
+#include "core/monitor/HardwareSensors.h"
 #include "core/monitor/ProcessNameResolver.h"
 
 #include <QPointer>
@@ -9,7 +9,7 @@
 
 namespace norv {
 
-SystemMonitorService::SystemMonitorService(MonitorReader &reader, AppleSMCClient &smc,
+SystemMonitorService::SystemMonitorService(MonitorReader &reader, HardwareSensors &smc,
                                            TimerScheduler &scheduler, SampleHandler afterSample,
                                            QObject *parent)
     : QObject(parent)
@@ -68,7 +68,7 @@ void SystemMonitorService::refresh()
     next.temperature = TemperatureSnapshot{};
     next.temperature.cpuCelsius = m_smc.cpuTemperatureCelsius();
     if (!next.temperature.cpuCelsius)
-        next.temperature.unavailableReasonKey = QStringLiteral("temp.reason.intelUnavailable");
+        next.temperature.unavailableReasonKey = QStringLiteral("temp.reason.noCpuSensor");
 
     if (const auto uptime = m_reader.readUptime())
         next.uptime = *uptime;

@@ -16,7 +16,7 @@
 
 namespace norv {
 
-class AppleSMCClient;
+class HardwareSensors;
 
 /**
  * The single source of live machine figures. Each refresh() reads CPU, memory, the home volume,
@@ -41,7 +41,7 @@ public:
      * power and temperature are known immediately (CPU figures need a second reading).
      * The collaborators must outlive the service.
      */
-    SystemMonitorService(MonitorReader &reader, AppleSMCClient &smc, TimerScheduler &scheduler,
+    SystemMonitorService(MonitorReader &reader, HardwareSensors &smc, TimerScheduler &scheduler,
                          SampleHandler afterSample = {}, QObject *parent = nullptr);
     ~SystemMonitorService() override;
 
@@ -94,7 +94,7 @@ private:
     static QList<double> appendCapped(std::deque<double> &history, double value);
 
     MonitorReader &m_reader;
-    AppleSMCClient &m_smc;
+    HardwareSensors &m_smc;
     TimerScheduler &m_scheduler;
     SampleHandler m_afterSample;
     int m_processorCount = 1;

@@ -18,10 +18,10 @@ const QString runInBackground = QStringLiteral("runInBackground");
 const QString theme = QStringLiteral("theme");
 const QString closeWindowBehavior = QStringLiteral("closeBehavior");
 const QString monitorUpdateInterval = QStringLiteral("monitor.interval");
-const QString menuBarShowsCPU = QStringLiteral("menubar.cpu");
-const QString menuBarShowsRAM = QStringLiteral("menubar.ram");
-const QString menuBarShowsDisk = QStringLiteral("menubar.disk");
-const QString menuBarShowsTemperature = QStringLiteral("menubar.temp");
+const QString trayShowsCPU = QStringLiteral("menubar.cpu");
+const QString trayShowsRAM = QStringLiteral("menubar.ram");
+const QString trayShowsDisk = QStringLiteral("menubar.disk");
+const QString trayShowsTemperature = QStringLiteral("menubar.temp");
 const QString monitorSidebarEnabled = QStringLiteral("sidebar.monitor.enabled");
 const QString monitorSidebarEdge = QStringLiteral("sidebar.monitor.edge");
 const QString monitorSidebarWidth = QStringLiteral("sidebar.monitor.width");
@@ -90,12 +90,12 @@ void storeValue(PreferencesStore &store, const QString &name, std::optional<quin
     if (value)
         store.setInteger(name, *value);
     else
-        store.removeObjectForKey(name);
+        store.remove(name);
 }
 
 QString storedString(const PreferencesStore &store, const QString &name)
 {
-    return store.stringForKey(name).value_or(QString());
+    return store.stringValue(name).value_or(QString());
 }
 
 } // namespace
@@ -107,18 +107,18 @@ AppConfiguration::AppConfiguration(PreferencesStore &store,
     , m_store(store)
     , m_islandProvider(std::move(island))
 {
-    m_launchAtLogin = store.boolForKey(key::launchAtLogin);
+    m_launchAtLogin = store.boolValue(key::launchAtLogin).value_or(false);
     m_runInBackground = store.boolValue(key::runInBackground).value_or(m_runInBackground);
     m_theme = appThemeFromString(storedString(store, key::theme));
     m_closeWindowBehavior =
         closeWindowBehaviorFromString(storedString(store, key::closeWindowBehavior));
     m_monitorUpdateInterval =
         store.doubleValue(key::monitorUpdateInterval).value_or(m_monitorUpdateInterval);
-    m_menuBarShowsCPU = store.boolValue(key::menuBarShowsCPU).value_or(m_menuBarShowsCPU);
-    m_menuBarShowsRAM = store.boolValue(key::menuBarShowsRAM).value_or(m_menuBarShowsRAM);
-    m_menuBarShowsDisk = store.boolValue(key::menuBarShowsDisk).value_or(m_menuBarShowsDisk);
-    m_menuBarShowsTemperature =
-        store.boolValue(key::menuBarShowsTemperature).value_or(m_menuBarShowsTemperature);
+    m_trayShowsCPU = store.boolValue(key::trayShowsCPU).value_or(m_trayShowsCPU);
+    m_trayShowsRAM = store.boolValue(key::trayShowsRAM).value_or(m_trayShowsRAM);
+    m_trayShowsDisk = store.boolValue(key::trayShowsDisk).value_or(m_trayShowsDisk);
+    m_trayShowsTemperature =
+        store.boolValue(key::trayShowsTemperature).value_or(m_trayShowsTemperature);
     m_monitorSidebarEnabled =
         store.boolValue(key::monitorSidebarEnabled).value_or(m_monitorSidebarEnabled);
     m_monitorSidebarEdge =
@@ -134,7 +134,7 @@ AppConfiguration::AppConfiguration(PreferencesStore &store,
     m_deviceAutoUnlockSeconds =
         store.intValue(key::deviceAutoUnlockSeconds).value_or(m_deviceAutoUnlockSeconds);
     m_deviceLockDeviceIds =
-        store.stringArrayForKey(key::deviceLockDeviceIds).value_or(QStringList());
+        store.stringListValue(key::deviceLockDeviceIds).value_or(QStringList());
     m_language = appLanguageFromString(storedString(store, key::language));
     m_dynamicIslandAutostart =
         store.boolValue(key::dynamicIslandAutostart).value_or(m_dynamicIslandAutostart);
@@ -145,7 +145,7 @@ AppConfiguration::AppConfiguration(PreferencesStore &store,
     m_memoryReclaimIntervalMinutes =
         store.intValue(key::memoryReclaimIntervalMinutes).value_or(m_memoryReclaimIntervalMinutes);
     m_memoryReclaimThresholdUnit =
-        store.stringForKey(key::memoryReclaimThresholdUnit).value_or(m_memoryReclaimThresholdUnit);
+        store.stringValue(key::memoryReclaimThresholdUnit).value_or(m_memoryReclaimThresholdUnit);
     m_memoryReclaimThresholdPercent = store.doubleValue(key::memoryReclaimThresholdPercent)
                                           .value_or(m_memoryReclaimThresholdPercent);
     m_memoryReclaimThresholdGigabytes = store.doubleValue(key::memoryReclaimThresholdGigabytes)
@@ -200,28 +200,28 @@ void AppConfiguration::setMonitorUpdateInterval(double value)
            &AppConfiguration::monitorUpdateIntervalChanged);
 }
 
-void AppConfiguration::setMenuBarShowsCPU(bool value)
+void AppConfiguration::setTrayShowsCPU(bool value)
 {
-    update(m_menuBarShowsCPU, value, key::menuBarShowsCPU,
-           &AppConfiguration::menuBarShowsCPUChanged);
+    update(m_trayShowsCPU, value, key::trayShowsCPU,
+           &AppConfiguration::trayShowsCPUChanged);
 }
 
-void AppConfiguration::setMenuBarShowsRAM(bool value)
+void AppConfiguration::setTrayShowsRAM(bool value)
 {
-    update(m_menuBarShowsRAM, value, key::menuBarShowsRAM,
-           &AppConfiguration::menuBarShowsRAMChanged);
+    update(m_trayShowsRAM, value, key::trayShowsRAM,
+           &AppConfiguration::trayShowsRAMChanged);
 }
 
-void AppConfiguration::setMenuBarShowsDisk(bool value)
+void AppConfiguration::setTrayShowsDisk(bool value)
 {
-    update(m_menuBarShowsDisk, value, key::menuBarShowsDisk,
-           &AppConfiguration::menuBarShowsDiskChanged);
+    update(m_trayShowsDisk, value, key::trayShowsDisk,
+           &AppConfiguration::trayShowsDiskChanged);
 }
 
-void AppConfiguration::setMenuBarShowsTemperature(bool value)
+void AppConfiguration::setTrayShowsTemperature(bool value)
 {
-    update(m_menuBarShowsTemperature, value, key::menuBarShowsTemperature,
-           &AppConfiguration::menuBarShowsTemperatureChanged);
+    update(m_trayShowsTemperature, value, key::trayShowsTemperature,
+           &AppConfiguration::trayShowsTemperatureChanged);
 }
 
 void AppConfiguration::setMonitorSidebarEnabled(bool value)
@@ -432,11 +432,11 @@ void AppConfiguration::migrateLegacyDefaultsIfNeeded()
         m_legacyStoreOpener ? m_legacyStoreOpener() : PreferencesStore::openSuite(kLegacySuiteName);
     const PreferencesStore &source = legacy ? *legacy : m_store;
 
-    QMap<QString, PreferenceValue> kept = source.dictionaryRepresentation();
+    QMap<QString, PreferenceValue> kept = source.allValues();
     kept.removeIf([](const auto &entry) { return !isMigratedKey(entry.key()); });
     if (kept.isEmpty())
         return;
-    if (m_store.boolForKey(legacyMigrationFlagKey()))
+    if (m_store.boolValue(legacyMigrationFlagKey()).value_or(false))
         return;
 
     bool copiedAll = true;

@@ -36,14 +36,14 @@ class AppConfiguration : public QObject
                    runInBackgroundChanged)
     Q_PROPERTY(double monitorUpdateInterval READ monitorUpdateInterval WRITE
                    setMonitorUpdateInterval NOTIFY monitorUpdateIntervalChanged)
-    Q_PROPERTY(bool menuBarShowsCPU READ menuBarShowsCPU WRITE setMenuBarShowsCPU NOTIFY
-                   menuBarShowsCPUChanged)
-    Q_PROPERTY(bool menuBarShowsRAM READ menuBarShowsRAM WRITE setMenuBarShowsRAM NOTIFY
-                   menuBarShowsRAMChanged)
-    Q_PROPERTY(bool menuBarShowsDisk READ menuBarShowsDisk WRITE setMenuBarShowsDisk NOTIFY
-                   menuBarShowsDiskChanged)
-    Q_PROPERTY(bool menuBarShowsTemperature READ menuBarShowsTemperature WRITE
-                   setMenuBarShowsTemperature NOTIFY menuBarShowsTemperatureChanged)
+    Q_PROPERTY(bool trayShowsCPU READ trayShowsCPU WRITE setTrayShowsCPU NOTIFY
+                   trayShowsCPUChanged)
+    Q_PROPERTY(bool trayShowsRAM READ trayShowsRAM WRITE setTrayShowsRAM NOTIFY
+                   trayShowsRAMChanged)
+    Q_PROPERTY(bool trayShowsDisk READ trayShowsDisk WRITE setTrayShowsDisk NOTIFY
+                   trayShowsDiskChanged)
+    Q_PROPERTY(bool trayShowsTemperature READ trayShowsTemperature WRITE
+                   setTrayShowsTemperature NOTIFY trayShowsTemperatureChanged)
     Q_PROPERTY(bool monitorSidebarEnabled READ monitorSidebarEnabled WRITE setMonitorSidebarEnabled
                    NOTIFY monitorSidebarEnabledChanged)
     Q_PROPERTY(double monitorSidebarWidth READ monitorSidebarWidth WRITE setMonitorSidebarWidth
@@ -98,14 +98,14 @@ public:
     /** Seconds between monitor samples. */
     double monitorUpdateInterval() const { return m_monitorUpdateInterval; }
     void setMonitorUpdateInterval(double value);
-    bool menuBarShowsCPU() const { return m_menuBarShowsCPU; }
-    void setMenuBarShowsCPU(bool value);
-    bool menuBarShowsRAM() const { return m_menuBarShowsRAM; }
-    void setMenuBarShowsRAM(bool value);
-    bool menuBarShowsDisk() const { return m_menuBarShowsDisk; }
-    void setMenuBarShowsDisk(bool value);
-    bool menuBarShowsTemperature() const { return m_menuBarShowsTemperature; }
-    void setMenuBarShowsTemperature(bool value);
+    bool trayShowsCPU() const { return m_trayShowsCPU; }
+    void setTrayShowsCPU(bool value);
+    bool trayShowsRAM() const { return m_trayShowsRAM; }
+    void setTrayShowsRAM(bool value);
+    bool trayShowsDisk() const { return m_trayShowsDisk; }
+    void setTrayShowsDisk(bool value);
+    bool trayShowsTemperature() const { return m_trayShowsTemperature; }
+    void setTrayShowsTemperature(bool value);
     bool monitorSidebarEnabled() const { return m_monitorSidebarEnabled; }
     void setMonitorSidebarEnabled(bool value);
     MonitorSidebarEdge monitorSidebarEdge() const { return m_monitorSidebarEdge; }
@@ -190,10 +190,10 @@ signals:
     void themeChanged();
     void closeWindowBehaviorChanged();
     void monitorUpdateIntervalChanged();
-    void menuBarShowsCPUChanged();
-    void menuBarShowsRAMChanged();
-    void menuBarShowsDiskChanged();
-    void menuBarShowsTemperatureChanged();
+    void trayShowsCPUChanged();
+    void trayShowsRAMChanged();
+    void trayShowsDiskChanged();
+    void trayShowsTemperatureChanged();
     void monitorSidebarEnabledChanged();
     void monitorSidebarEdgeChanged();
     void monitorSidebarWidthChanged();
@@ -234,10 +234,10 @@ private:
     AppTheme m_theme = AppTheme::dark;
     CloseWindowBehavior m_closeWindowBehavior = CloseWindowBehavior::hideToBackground;
     double m_monitorUpdateInterval = 2.0;
-    bool m_menuBarShowsCPU = true;
-    bool m_menuBarShowsRAM = false;
-    bool m_menuBarShowsDisk = false;
-    bool m_menuBarShowsTemperature = false;
+    bool m_trayShowsCPU = true;
+    bool m_trayShowsRAM = false;
+    bool m_trayShowsDisk = false;
+    bool m_trayShowsTemperature = false;
     bool m_monitorSidebarEnabled = false;
     MonitorSidebarEdge m_monitorSidebarEdge = MonitorSidebarEdge::right;
     double m_monitorSidebarWidth = 280.0;

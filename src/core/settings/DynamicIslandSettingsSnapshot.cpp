@@ -92,14 +92,14 @@ void loadField(const PreferencesStore &store, const Field &field, Snapshot &snap
             },
             [&](qint64 Snapshot::*m) { snapshot.*m = store.intValue(key).value_or(snapshot.*m); },
             [&](IslandDisplayMode Snapshot::*m) {
-                if (const auto raw = store.stringForKey(key))
+                if (const auto raw = store.stringValue(key))
                     snapshot.*m = islandDisplayModeFromString(*raw);
             },
             [&](std::optional<quint32> Snapshot::*m) {
                 snapshot.*m = displayIdFromStoredInteger(store.intValue(key));
             },
             [&](QStringList Snapshot::*m) {
-                if (const auto joined = store.stringForKey(key))
+                if (const auto joined = store.stringValue(key))
                     snapshot.*m = joined->split(QLatin1Char(','), Qt::SkipEmptyParts);
             },
         },
@@ -119,7 +119,7 @@ void persistField(PreferencesStore &store, const Field &field, const Snapshot &s
                 if (const auto id = snapshot.*m)
                     store.setInteger(key, *id);
                 else
-                    store.removeObjectForKey(key);
+                    store.remove(key);
             },
             [&](QStringList Snapshot::*m) {
                 store.setString(key, (snapshot.*m).join(QLatin1Char(',')));

@@ -790,16 +790,6 @@ std::optional<PreferenceValue> PreferencesStore::object(const QString &key) cons
     return result;
 }
 
-bool PreferencesStore::boolForKey(const QString &key) const
-{
-    return boolValue(key).value_or(false);
-}
-
-qint64 PreferencesStore::integerForKey(const QString &key) const
-{
-    return intValue(key).value_or(0);
-}
-
 std::optional<bool> PreferencesStore::boolValue(const QString &key) const
 {
     const auto value = object(key);
@@ -832,7 +822,7 @@ std::optional<double> PreferencesStore::doubleValue(const QString &key) const
     return std::nullopt;
 }
 
-std::optional<QString> PreferencesStore::stringForKey(const QString &key) const
+std::optional<QString> PreferencesStore::stringValue(const QString &key) const
 {
     auto value = object(key);
     if (QString *s = value ? std::get_if<QString>(&*value) : nullptr)
@@ -840,7 +830,7 @@ std::optional<QString> PreferencesStore::stringForKey(const QString &key) const
     return std::nullopt;
 }
 
-std::optional<QStringList> PreferencesStore::stringArrayForKey(const QString &key) const
+std::optional<QStringList> PreferencesStore::stringListValue(const QString &key) const
 {
     auto value = object(key);
     if (QStringList *list = value ? std::get_if<QStringList>(&*value) : nullptr)
@@ -848,7 +838,7 @@ std::optional<QStringList> PreferencesStore::stringArrayForKey(const QString &ke
     return std::nullopt;
 }
 
-std::optional<QByteArray> PreferencesStore::dataForKey(const QString &key) const
+std::optional<QByteArray> PreferencesStore::dataValue(const QString &key) const
 {
     auto value = object(key);
     if (QByteArray *data = value ? std::get_if<QByteArray>(&*value) : nullptr)
@@ -891,7 +881,7 @@ bool PreferencesStore::setObject(const QString &key, const PreferenceValue &valu
     return submit({key, value, {}});
 }
 
-bool PreferencesStore::removeObjectForKey(const QString &key)
+bool PreferencesStore::remove(const QString &key)
 {
     return submit({key, std::nullopt, {}});
 }
@@ -1014,7 +1004,7 @@ void PreferencesStore::waitForPendingWrites()
     m_queueChanged.wait(lock, [this] { return m_queue.empty(); });
 }
 
-QMap<QString, PreferenceValue> PreferencesStore::dictionaryRepresentation() const
+QMap<QString, PreferenceValue> PreferencesStore::allValues() const
 {
     std::lock_guard lock(m_mutex);
     std::lock_guard queueLock(m_queueMutex);

@@ -100,11 +100,6 @@ public:
     std::optional<PreferenceValue> object(const QString &key) const;
     bool contains(const QString &key) const { return object(key).has_value(); }
 
-    /** The stored bool; false when absent or of another kind. */
-    bool boolForKey(const QString &key) const;
-    /** intValue(key), or 0 when it has none. */
-    qint64 integerForKey(const QString &key) const;
-
     /** A stored bool. Numbers are not bools. */
     std::optional<bool> boolValue(const QString &key) const;
     /** A stored integer, or a stored double that is integral and within 64 bits. */
@@ -112,9 +107,9 @@ public:
     /** A stored double, or a stored integer that a double represents exactly. */
     std::optional<double> doubleValue(const QString &key) const;
     /** A stored string; never a number's text. */
-    std::optional<QString> stringForKey(const QString &key) const;
-    std::optional<QStringList> stringArrayForKey(const QString &key) const;
-    std::optional<QByteArray> dataForKey(const QString &key) const;
+    std::optional<QString> stringValue(const QString &key) const;
+    std::optional<QStringList> stringListValue(const QString &key) const;
+    std::optional<QByteArray> dataValue(const QString &key) const;
 
     /** Each setter replaces any value of any kind under key. Returns true when the value is
      *  written or queued behind another process's lock; false (and logs) when the write
@@ -127,7 +122,7 @@ public:
     bool setData(const QString &key, const QByteArray &value);
     bool setObject(const QString &key, const PreferenceValue &value);
     /** Makes key absent. Removing an absent key succeeds. */
-    bool removeObjectForKey(const QString &key);
+    bool remove(const QString &key);
     /** Replaces the data under key by update(current) in one transaction, so concurrent
      *  updates from several processes all take effect. Queued like a setter when locked. */
     bool updateData(const QString &key, DataUpdate update);
@@ -138,7 +133,7 @@ public:
     void waitForPendingWrites();
 
     /** Every decodable key and value. */
-    QMap<QString, PreferenceValue> dictionaryRepresentation() const;
+    QMap<QString, PreferenceValue> allValues() const;
 
 private:
     struct Database;

@@ -17,7 +17,7 @@ GlobalShortcutManager::GlobalShortcutManager(PreferencesStore &store, HotKeyBack
     , m_backend(backend)
 {
     bool decodedStored = false;
-    if (const std::optional<QByteArray> stored = m_store.dataForKey(storageKey())) {
+    if (const std::optional<QByteArray> stored = m_store.dataValue(storageKey())) {
         // A value that does not decode is ignored but kept: the next save replaces it.
         if (const auto decoded = ShortcutBinding::decodeList(*stored)) {
             for (const ShortcutBinding &binding : *decoded)

@@ -132,7 +132,7 @@ void DiagnosticsView::showEvent(QShowEvent *event)
         QPointer<DiagnosticsView> self(this);
         auto reader = m_services.machineSummary;
         auto future = QtConcurrent::run([reader] { return reader(); });
-        future.then(this, [self](MacSummary summary) {
+        future.then(this, [self](MachineSummary summary) {
             if (self)
                 self->m_summary = std::move(summary);
         });
@@ -159,18 +159,18 @@ void DiagnosticsView::refreshEntries()
     }
 }
 
-QString DiagnosticsView::summaryLine(const MacSummary &summary)
+QString DiagnosticsView::summaryLine(const MachineSummary &summary)
 {
     return summary.modelName + QStringLiteral(" \u00B7 ") + summary.osVersionString;
 }
 
-MacSummary DiagnosticsView::currentSummary()
+MachineSummary DiagnosticsView::currentSummary()
 {
     // The summary is normally read when the screen appears; an export right after that waits for
     // nothing but a few small /proc reads.
     if (!m_summary && m_services.machineSummary)
         m_summary = m_services.machineSummary();
-    return m_summary.value_or(MacSummary{});
+    return m_summary.value_or(MachineSummary{});
 }
 
 void DiagnosticsView::exportReport()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/MacSummary.h"
+#include "core/common/MachineSummary.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -34,7 +34,7 @@ public:
         /** Whether the island runs; unset while Norv has no island. */
         std::function<bool()> islandRunning;
         /** Reads the machine summary; called on a worker thread. */
-        std::function<MacSummary()> machineSummary;
+        std::function<MachineSummary()> machineSummary;
         /** Asks where to save the report; an empty answer cancels. Defaults to a save dialog. */
         std::function<QString(QWidget *parent, const QString &proposedName)> chooseSavePath;
     };
@@ -42,7 +42,7 @@ public:
     DiagnosticsView(Services services, const QLocale &locale, QWidget *parent = nullptr);
 
     /** "model · OS version" of the summary, as the report's summary line. */
-    static QString summaryLine(const MacSummary &summary);
+    static QString summaryLine(const MachineSummary &summary);
 
     /** Saves the report: asks for a path, then writes it atomically off the UI thread. */
     void exportReport();
@@ -58,11 +58,11 @@ private:
     QWidget *makeCard(const QString &title, QLabel **valueLabel);
     void refreshStatus();
     void refreshEntries();
-    MacSummary currentSummary();
+    MachineSummary currentSummary();
 
     Services m_services;
     QLocale m_locale;
-    std::optional<MacSummary> m_summary;
+    std::optional<MachineSummary> m_summary;
     QLabel *m_monitorStatus = nullptr;
     QLabel *m_islandStatus = nullptr;
     QListWidget *m_entries = nullptr;

@@ -236,13 +236,13 @@ void OverviewView::showEvent(QShowEvent *event)
         return;
     QPointer<OverviewView> self(this);
     auto reader = m_services.machineSummary;
-    QtConcurrent::run([reader] { return reader(); }).then(this, [self](MacSummary summary) {
+    QtConcurrent::run([reader] { return reader(); }).then(this, [self](MachineSummary summary) {
         if (self)
             self->showSummary(summary);
     });
 }
 
-void OverviewView::showSummary(const MacSummary &summary)
+void OverviewView::showSummary(const MachineSummary &summary)
 {
     m_summary = summary;
     m_model->setText(summary.modelName);

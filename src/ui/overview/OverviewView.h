@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/MacSummary.h"
+#include "core/common/MachineSummary.h"
 #include "core/common/NorvDestination.h"
 #include "core/settings/SettingsEnums.h"
 
@@ -55,7 +55,7 @@ public:
         /** Source of the device row's activity; none counts as unlocked. */
         InputLockService *inputLock = nullptr;
         /** Reads the machine summary; called on a worker thread. */
-        std::function<MacSummary()> machineSummary;
+        std::function<MachineSummary()> machineSummary;
         /** Whether the island window exists; unset counts as not running. */
         std::function<bool()> islandRunning;
         /** Makes the island follow the applied settings: start, stop or re-place. */
@@ -70,7 +70,7 @@ public:
     /** The header's four lines, top to bottom. */
     QStringList headerLines() const;
     /** The summary last read; none before the first show has finished reading. */
-    std::optional<MacSummary> summary() const { return m_summary; }
+    std::optional<MachineSummary> summary() const { return m_summary; }
 
     OverviewMetricCard *card(Metric metric) const { return m_cards.value(metric); }
     LineChart *cpuChart() const { return m_cpuChart; }
@@ -111,12 +111,12 @@ private:
     void switchModule(NorvModuleID id, bool on);
     void switchIsland(bool on);
     void navigateTo(NorvDestination destination);
-    void showSummary(const MacSummary &summary);
+    void showSummary(const MachineSummary &summary);
 
     Services m_services;
     std::function<void(NorvDestination)> m_navigate;
     QLocale m_locale;
-    std::optional<MacSummary> m_summary;
+    std::optional<MachineSummary> m_summary;
 
     QLabel *m_model = nullptr;
     QLabel *m_os = nullptr;

@@ -201,12 +201,12 @@ QWidget *SettingsView::buildMonitor()
         void (AppConfiguration::*set)(bool);
     };
     const Readout readouts[] = {
-        {"menubar.cpu", &AppConfiguration::menuBarShowsCPU, &AppConfiguration::setMenuBarShowsCPU},
-        {"menubar.ram", &AppConfiguration::menuBarShowsRAM, &AppConfiguration::setMenuBarShowsRAM},
-        {"menubar.disk", &AppConfiguration::menuBarShowsDisk,
-         &AppConfiguration::setMenuBarShowsDisk},
-        {"menubar.temp", &AppConfiguration::menuBarShowsTemperature,
-         &AppConfiguration::setMenuBarShowsTemperature},
+        {"menubar.cpu", &AppConfiguration::trayShowsCPU, &AppConfiguration::setTrayShowsCPU},
+        {"menubar.ram", &AppConfiguration::trayShowsRAM, &AppConfiguration::setTrayShowsRAM},
+        {"menubar.disk", &AppConfiguration::trayShowsDisk,
+         &AppConfiguration::setTrayShowsDisk},
+        {"menubar.temp", &AppConfiguration::trayShowsTemperature,
+         &AppConfiguration::setTrayShowsTemperature},
     };
     for (const Readout &readout : readouts) {
         const QString key = QString::fromLatin1(readout.key);
@@ -301,7 +301,7 @@ void SettingsView::showEvent(QShowEvent *event)
         return;
     QPointer<SettingsView> self(this);
     auto reader = m_services.machineSummary;
-    QtConcurrent::run([reader] { return reader(); }).then(this, [self](MacSummary summary) {
+    QtConcurrent::run([reader] { return reader(); }).then(this, [self](MachineSummary summary) {
         if (!self)
             return;
         self->m_summary = std::move(summary);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/MacSummary.h"
+#include "core/common/MachineSummary.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -57,7 +57,7 @@ public:
         /** Opens the help of the permission with this id. */
         std::function<void(const QString &id)> openPermissionHelp;
         /** Reads the machine summary; called on a worker thread. */
-        std::function<MacSummary()> machineSummary;
+        std::function<MachineSummary()> machineSummary;
     };
 
     SettingsView(Services services, const QLocale &locale, QWidget *parent = nullptr);
@@ -67,7 +67,7 @@ public:
 
     ShortcutsSettingsSection *shortcutsSection() const { return m_shortcuts; }
     /** The summary last read; none before the first show has finished reading. */
-    std::optional<MacSummary> summary() const { return m_summary; }
+    std::optional<MachineSummary> summary() const { return m_summary; }
 
 Q_SIGNALS:
     /** The machine summary was read again and shown. */
@@ -86,7 +86,7 @@ private:
 
     Services m_services;
     QLocale m_locale;
-    std::optional<MacSummary> m_summary;
+    std::optional<MachineSummary> m_summary;
     ShortcutsSettingsSection *m_shortcuts = nullptr;
     QLabel *m_osVersion = nullptr;
     QLabel *m_architecture = nullptr;

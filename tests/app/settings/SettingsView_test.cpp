@@ -67,7 +67,7 @@ struct SettingsFixture : ::testing::Test
         s.openPermissionHelp = [this](const QString &id) { helpOpened << id; };
         s.machineSummary = [this] {
             ++summaryReads;
-            MacSummary summary;
+            MachineSummary summary;
             summary.osVersionString = QStringLiteral("Debian GNU/Linux 12");
             summary.architecture = QStringLiteral("x86_64");
             return summary;
@@ -114,10 +114,10 @@ TEST_F(SettingsFixture, EveryToggleWritesItsSetting)
     };
     const Case cases[] = {
         {"settingsBackground", [this] { return config.runInBackground(); }},
-        {"settings.menubar.cpu", [this] { return config.menuBarShowsCPU(); }},
-        {"settings.menubar.ram", [this] { return config.menuBarShowsRAM(); }},
-        {"settings.menubar.disk", [this] { return config.menuBarShowsDisk(); }},
-        {"settings.menubar.temp", [this] { return config.menuBarShowsTemperature(); }},
+        {"settings.menubar.cpu", [this] { return config.trayShowsCPU(); }},
+        {"settings.menubar.ram", [this] { return config.trayShowsRAM(); }},
+        {"settings.menubar.disk", [this] { return config.trayShowsDisk(); }},
+        {"settings.menubar.temp", [this] { return config.trayShowsTemperature(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

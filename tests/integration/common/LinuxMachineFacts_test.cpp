@@ -17,9 +17,9 @@ QString machine(const char *name)
     return test::dataDir() + QStringLiteral("/common/machines/") + QString::fromLatin1(name);
 }
 
-MacSummary summaryOf(const char *name, const QString &kernelHostName = QStringLiteral("host"))
+MachineSummary summaryOf(const char *name, const QString &kernelHostName = QStringLiteral("host"))
 {
-    return MacSummary::from(
+    return MachineSummary::from(
         LinuxMachineFacts::read(machine(name), {kernelHostName, QStringLiteral("6.1.0-18-amd64")}));
 }
 
@@ -37,12 +37,12 @@ struct MachineCase
 {
     const char *tree;
     const char *kernelHostName;
-    MacSummary expected;
+    MachineSummary expected;
 };
 
 TEST(LinuxMachineFacts, SummarisesCapturedMachines)
 {
-    const QString arch = MacSummary::buildArchitecture();
+    const QString arch = MachineSummary::buildArchitecture();
     const MachineCase cases[] = {
         // This build machine: a Debian 12 VM without DMI or device tree.
         {"debian12-vm",
@@ -80,7 +80,7 @@ TEST(LinuxMachineFacts, SummarisesCapturedMachines)
     };
     for (const MachineCase &c : cases) {
         SCOPED_TRACE(c.tree);
-        const MacSummary summary = summaryOf(c.tree, QString::fromLatin1(c.kernelHostName));
+        const MachineSummary summary = summaryOf(c.tree, QString::fromLatin1(c.kernelHostName));
         EXPECT_EQ(summary.hostName, c.expected.hostName);
         EXPECT_EQ(summary.deviceName, c.expected.deviceName);
         EXPECT_EQ(summary.osVersionString, c.expected.osVersionString);
@@ -114,7 +114,7 @@ TEST(LinuxMachineFacts, UsesUsrLibOsReleaseOnlyWhenEtcHasNone)
               "NAME=\"Arch Linux\"\nPRETTY_NAME=\"Arch Linux\"\nID=arch\nBUILD_ID=rolling\n");
     MachineFacts facts = LinuxMachineFacts::read(root.path(), {});
     EXPECT_EQ(facts.osName, QStringLiteral("Arch Linux"));
-    EXPECT_EQ(MacSummary::from(facts).osMarketingName, QStringLiteral("Arch Linux"));
+    EXPECT_EQ(MachineSummary::from(facts).osMarketingName, QStringLiteral("Arch Linux"));
 
     writeFile(root.filePath(QStringLiteral("etc/os-release")), "NAME=Gentoo\n");
     facts = LinuxMachineFacts::read(root.path(), {});
@@ -164,7 +164,7 @@ TEST(LinuxMachineFacts, ReadsTheLiveSystem)
 {
     const LinuxMachineFacts::KernelIdentity kernel = LinuxMachineFacts::unameIdentity();
     EXPECT_FALSE(kernel.release.isEmpty());
-    const MacSummary summary = LinuxMachineFacts::currentSummary();
+    const MachineSummary summary = LinuxMachineFacts::currentSummary();
     EXPECT_GT(summary.physicalMemoryBytes, 0u);
     EXPECT_FALSE(summary.osVersionString.isEmpty());
     EXPECT_FALSE(summary.chipName.isEmpty());

@@ -1,7 +1,7 @@
 #include "core/monitor/FanControlService.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/monitor/FanGuard.h"
-#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/HwmonSensors.h"
 #include "support/TestSupport.h"
 #include "unit/monitor/MonitorFakes.h"
 
@@ -31,7 +31,7 @@ const QString kPwm = QStringLiteral("sys/class/hwmon/hwmon2/");
 
 } // namespace
 
-TEST(HwmonSMCClient, TemperatureCandidatesInOrderWithinTheWindow)
+TEST(HwmonSensors, TemperatureCandidatesInOrderWithinTheWindow)
 {
     const struct
     {
@@ -46,13 +46,13 @@ TEST(HwmonSMCClient, TemperatureCandidatesInOrderWithinTheWindow)
     };
     for (const auto &c : cases) {
         auto store = PreferencesStore::inMemory();
-        HwmonSMCClient client(
+        HwmonSensors client(
             norv::test::dataDir() + QStringLiteral("/monitor/") + QLatin1String(c.tree), *store);
         EXPECT_EQ(client.cpuTemperatureCelsius(), c.celsius) << c.tree << ": " << c.why;
     }
 }
 
-TEST(HwmonSMCClient, FanServiceOnFixtureMachines)
+TEST(HwmonSensors, FanServiceOnFixtureMachines)
 {
     const struct
     {
@@ -68,7 +68,7 @@ TEST(HwmonSMCClient, FanServiceOnFixtureMachines)
     for (const auto &c : cases) {
         auto store = PreferencesStore::inMemory();
         norv::test::ManualScheduler scheduler;
-        HwmonSMCClient client(
+        HwmonSensors client(
             norv::test::dataDir() + QStringLiteral("/monitor/") + QLatin1String(c.tree), *store);
         FanControlService fans(client, *store, scheduler);
         EXPECT_EQ(fans.fans().size(), c.fans) << c.tree;
@@ -77,7 +77,7 @@ TEST(HwmonSMCClient, FanServiceOnFixtureMachines)
 
     auto store = PreferencesStore::inMemory();
     norv::test::ManualScheduler scheduler;
-    HwmonSMCClient mac(norv::test::dataDir() + QStringLiteral("/monitor/hwmon-macbook"), *store);
+    HwmonSensors mac(norv::test::dataDir() + QStringLiteral("/monitor/hwmon-macbook"), *store);
     FanControlService fans(mac, *store, scheduler);
     const FanSnapshot second = fans.fans().at(1);
     EXPECT_EQ(second.name, QStringLiteral("Fan 2"));
@@ -86,7 +86,7 @@ TEST(HwmonSMCClient, FanServiceOnFixtureMachines)
     EXPECT_EQ(second.minRPM, 1300);
     EXPECT_EQ(second.maxRPM, 6200);
 
-    HwmonSMCClient desktop(norv::test::dataDir() + QStringLiteral("/monitor/hwmon-desktop-pwm"),
+    HwmonSensors desktop(norv::test::dataDir() + QStringLiteral("/monitor/hwmon-desktop-pwm"),
                            *store);
     EXPECT_EQ(desktop.fanMaximumRPM(0), std::nullopt) << "nct6775 has no fan1_max";
     EXPECT_EQ(desktop.fanActualRPM(0), 850);
@@ -95,18 +95,18 @@ TEST(HwmonSMCClient, FanServiceOnFixtureMachines)
     EXPECT_FALSE(desktop.fanControls(0).rpmTarget);
 }
 
-TEST(HwmonSMCClient, ManualControlSavesTheModeAndGivesItBack)
+TEST(HwmonSensors, ManualControlSavesTheModeAndGivesItBack)
 {
     Tree tree("hwmon-macbook");
     auto store = PreferencesStore::inMemory();
     norv::test::ManualScheduler scheduler;
-    HwmonSMCClient client(tree.dir.path(), *store);
+    HwmonSensors client(tree.dir.path(), *store);
     FanControlService fans(client, *store, scheduler);
 
     ASSERT_TRUE(fans.setManualControl(0, true, 9000));
     EXPECT_EQ(tree.read(kMac + QStringLiteral("fan1_manual")), QStringLiteral("1"));
     EXPECT_EQ(tree.read(kMac + QStringLiteral("fan1_output")), QStringLiteral("6000"));
-    EXPECT_TRUE(store->contains(HwmonSMCClient::savedModeKey(0)));
+    EXPECT_TRUE(store->contains(HwmonSensors::savedModeKey(0)));
     EXPECT_EQ(fans.fans()[0].targetRPM, 6000);
 
     // A second write keeps the original mode, not the manual one it now reads.
@@ -116,17 +116,17 @@ TEST(HwmonSMCClient, ManualControlSavesTheModeAndGivesItBack)
     EXPECT_EQ(tree.read(kMac + QStringLiteral("fan1_manual")), QStringLiteral("0"));
     EXPECT_EQ(tree.read(kMac + QStringLiteral("fan2_manual")), QStringLiteral("1"))
         << "fan 2 stays manual";
-    EXPECT_FALSE(store->contains(HwmonSMCClient::savedModeKey(0)));
+    EXPECT_FALSE(store->contains(HwmonSensors::savedModeKey(0)));
 
     fans.disableAllManualControl();
     EXPECT_EQ(tree.read(kMac + QStringLiteral("fan2_manual")), QStringLiteral("0"));
-    EXPECT_FALSE(store->contains(HwmonSMCClient::savedModeKey(1)));
+    EXPECT_FALSE(store->contains(HwmonSensors::savedModeKey(1)));
 }
 
 // Copies of real PWM layouts. "Keep" writes the duty the chip reports (full duty for
 // pwmN_enable 0, which means full speed); a request of 0 RPM writes the floor, the larger of 30 %
 // and the duty at the lowest speed seen, never 0; giving back restores the chip's own mode.
-TEST(HwmonSMCClient, PwmFanFloorOnRealLayouts)
+TEST(HwmonSensors, PwmFanFloorOnRealLayouts)
 {
     const struct
     {
@@ -153,7 +153,7 @@ TEST(HwmonSMCClient, PwmFanFloorOnRealLayouts)
         const QString input = dir + QStringLiteral("fan%1_input").arg(c.n);
         auto store = PreferencesStore::inMemory();
         norv::test::ManualScheduler scheduler;
-        HwmonSMCClient client(tree.dir.path(), *store);
+        HwmonSensors client(tree.dir.path(), *store);
         FanControlService fans(client, *store, scheduler);
         ASSERT_EQ(fans.fans().at(c.index).control, FanControl::duty) << qPrintable(at);
 
@@ -178,12 +178,12 @@ TEST(HwmonSMCClient, PwmFanFloorOnRealLayouts)
         EXPECT_EQ(tree.read(pwm), QString::number(c.floor)) << qPrintable(at) << ": --rpm 0";
         ASSERT_TRUE(fans.setManualControl(c.index, false, 0));
         EXPECT_EQ(tree.read(enable), QLatin1String(c.enableBefore)) << qPrintable(at);
-        EXPECT_FALSE(store->boolForKey(FanControlService::flagKey(c.index))) << qPrintable(at);
+        EXPECT_FALSE(store->boolValue(FanControlService::flagKey(c.index)).value_or(false)) << qPrintable(at);
     }
 }
 
 // applesmc keeps RPM semantics: its fanN_min/fanN_max are the SMC's own range.
-TEST(HwmonSMCClient, AppleSmcFansKeepRpmSemantics)
+TEST(HwmonSensors, AppleSmcFansKeepRpmSemantics)
 {
     const struct
     {
@@ -194,7 +194,7 @@ TEST(HwmonSMCClient, AppleSmcFansKeepRpmSemantics)
         Tree tree("hwmon-macbook");
         auto store = PreferencesStore::inMemory();
         norv::test::ManualScheduler scheduler;
-        HwmonSMCClient client(tree.dir.path(), *store);
+        HwmonSensors client(tree.dir.path(), *store);
         FanControlService fans(client, *store, scheduler);
         ASSERT_EQ(fans.fans().at(0).control, FanControl::rpm);
         ASSERT_TRUE(c.request < 0 ? fans.keepCurrentSpeed(0)
@@ -207,25 +207,25 @@ TEST(HwmonSMCClient, AppleSmcFansKeepRpmSemantics)
 }
 
 // The client itself refuses what would stop a fan, whoever asks.
-TEST(HwmonSMCClient, ClientNeverWritesAStoppingValue)
+TEST(HwmonSensors, ClientNeverWritesAStoppingValue)
 {
     Tree tree("hwmon-desktop-pwm");
     Tree mac("hwmon-macbook");
     auto store = PreferencesStore::inMemory();
-    HwmonSMCClient client(tree.dir.path(), *store);
+    HwmonSensors client(tree.dir.path(), *store);
     EXPECT_FALSE(client.setFanDuty(0, 0));
     EXPECT_FALSE(client.setFanDuty(0, 256));
     EXPECT_FALSE(client.setFanTargetRPM(0, 2000)) << "a PWM-only fan has no RPM target";
     EXPECT_EQ(tree.read(kPwm + QStringLiteral("pwm1")), QStringLiteral("128"));
     EXPECT_EQ(tree.read(kPwm + QStringLiteral("pwm1_enable")), QStringLiteral("5"));
-    EXPECT_FALSE(store->contains(HwmonSMCClient::savedModeKey(0)));
+    EXPECT_FALSE(store->contains(HwmonSensors::savedModeKey(0)));
 
-    HwmonSMCClient apple(mac.dir.path(), *store);
+    HwmonSensors apple(mac.dir.path(), *store);
     EXPECT_FALSE(apple.setFanTargetRPM(0, 0));
     EXPECT_EQ(mac.read(kMac + QStringLiteral("fan1_manual")), QStringLiteral("0"));
 }
 
-TEST(HwmonSMCClient, UnwritableFileFailsLikeARefusedWrite)
+TEST(HwmonSensors, UnwritableFileFailsLikeARefusedWrite)
 {
     Tree tree("hwmon-macbook");
     ASSERT_EQ(
@@ -234,42 +234,42 @@ TEST(HwmonSMCClient, UnwritableFileFailsLikeARefusedWrite)
         0);
     auto store = PreferencesStore::inMemory();
     norv::test::ManualScheduler scheduler;
-    HwmonSMCClient client(tree.dir.path(), *store);
+    HwmonSensors client(tree.dir.path(), *store);
     FanControlService fans(client, *store, scheduler);
     EXPECT_FALSE(fans.setManualControl(0, true, 3000));
     EXPECT_FALSE(store->contains(QStringLiteral("fan.manual.0")));
     EXPECT_FALSE(store->contains(QStringLiteral("fan.manual.0.rpm")));
-    EXPECT_FALSE(store->contains(HwmonSMCClient::savedModeKey(0)));
+    EXPECT_FALSE(store->contains(HwmonSensors::savedModeKey(0)));
     EXPECT_EQ(tree.read(kMac + QStringLiteral("fan1_manual")), QStringLiteral("0"));
 }
 
-TEST(HwmonSMCClient, SavedModeSurvivesARestart)
+TEST(HwmonSensors, SavedModeSurvivesARestart)
 {
     Tree tree("hwmon-desktop-pwm");
     auto store = PreferencesStore::inMemory();
     {
-        HwmonSMCClient client(tree.dir.path(), *store);
+        HwmonSensors client(tree.dir.path(), *store);
         ASSERT_TRUE(client.setFanDuty(0, 100));
     }
-    HwmonSMCClient afterRestart(tree.dir.path(), *store);
+    HwmonSensors afterRestart(tree.dir.path(), *store);
     ASSERT_TRUE(afterRestart.restoreAutomaticControl());
     EXPECT_EQ(tree.read(kPwm + QStringLiteral("pwm1_enable")), QStringLiteral("5"));
-    EXPECT_FALSE(store->contains(HwmonSMCClient::savedModeKey(0)));
+    EXPECT_FALSE(store->contains(HwmonSensors::savedModeKey(0)));
 }
 
-TEST(HwmonSMCClient, SavedModeForAnotherChipIsDropped)
+TEST(HwmonSensors, SavedModeForAnotherChipIsDropped)
 {
     Tree tree("hwmon-desktop-pwm");
     auto store = PreferencesStore::inMemory();
-    HwmonSMCClient client(tree.dir.path(), *store);
+    HwmonSensors client(tree.dir.path(), *store);
     ASSERT_TRUE(client.setFanDuty(0, 100));
     // After a reboot hwmon2 is a different chip.
     tree.write(kPwm + QStringLiteral("name"), QStringLiteral("amdgpu"));
-    HwmonSMCClient afterReboot(tree.dir.path(), *store);
+    HwmonSensors afterReboot(tree.dir.path(), *store);
     EXPECT_FALSE(afterReboot.restoreAutomaticControl());
     EXPECT_EQ(tree.read(kPwm + QStringLiteral("pwm1_enable")), QStringLiteral("1"))
         << "not ours to write";
-    EXPECT_FALSE(store->contains(HwmonSMCClient::savedModeKey(0)));
+    EXPECT_FALSE(store->contains(HwmonSensors::savedModeKey(0)));
 }
 
 // Norv is killed with SIGKILL while a fan is manual; the guard gives the fan back within 2 s.
@@ -314,7 +314,7 @@ TEST(FanGuard, NormalGiveBackLeavesNothingToRestore)
     auto store = PreferencesStore::inMemory();
     {
         FanGuard guard;
-        HwmonSMCClient client(tree.dir.path(), *store, &guard);
+        HwmonSensors client(tree.dir.path(), *store, &guard);
         ASSERT_TRUE(client.setFanTargetRPM(0, 3000));
         EXPECT_TRUE(guard.isRunning());
         ASSERT_TRUE(client.restoreAutomaticControl(0));
@@ -336,7 +336,7 @@ TEST(FanGuard, AKilledGuardIsNoticedAndReplaced)
     const QString enable = QStringLiteral("sys/class/hwmon/hwmon2/pwm1_enable");
     auto store = PreferencesStore::inMemory();
     auto guard = std::make_unique<FanGuard>();
-    HwmonSMCClient client(tree.dir.path(), *store, guard.get());
+    HwmonSensors client(tree.dir.path(), *store, guard.get());
     ASSERT_TRUE(client.setFanDuty(0, 128));
     ASSERT_EQ(tree.read(enable), QStringLiteral("1"));
     const pid_t first = guard->helperPid();

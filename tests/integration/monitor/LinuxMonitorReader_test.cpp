@@ -105,7 +105,7 @@ TEST(LinuxMonitorReader, ProcessTableOddCases)
     EXPECT_EQ(terminal.appName, QStringLiteral("Терминал"));
 
     // Through the service: names, and the vanished process absent.
-    norv::test::FakeSMC smc;
+    norv::test::FakeSensors smc;
     norv::test::ManualScheduler scheduler;
     SystemMonitorService service(reader, smc, scheduler);
     QStringList names;
@@ -181,7 +181,7 @@ TEST(LinuxMonitorReader, ZswapAndSwapInUse)
 {
     LinuxMonitorReader reader(fixture("zswap-swap"), QDir::tempPath());
     EXPECT_EQ(reader.processorCount(), 4);
-    norv::test::FakeSMC smc;
+    norv::test::FakeSensors smc;
     norv::test::ManualScheduler scheduler;
     SystemMonitorService service(reader, smc, scheduler);
     const MemorySnapshot m = service.dashboard().memory;
@@ -329,7 +329,7 @@ TEST(LinuxMonitorReader, AgreesWithFreePsAndProcUptime)
                    ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 0).toDouble()
                    : -1.0;
     };
-    norv::test::FakeSMC smc;
+    norv::test::FakeSensors smc;
     const double uptimeBefore = procUptime();
     SystemMonitorService service(reader, smc, TimerScheduler::mainThread());
     const double uptime = service.dashboard().uptime;

@@ -108,7 +108,7 @@ TEST_F(PreferencesStoreFileTest, EveryKindRoundTripsExactlyThroughTheFile)
         EXPECT_TRUE(sameValue(*read, value)) << qPrintable(key);
     }
     EXPECT_FALSE(reopened.contains(QStringLiteral("never.set")));
-    EXPECT_EQ(reopened.dictionaryRepresentation().size(), qsizetype(std::size(values)));
+    EXPECT_EQ(reopened.allValues().size(), qsizetype(std::size(values)));
 }
 
 TEST_F(PreferencesStoreFileTest, RowsThatCannotBeDecodedReadAsAbsent)
@@ -140,11 +140,11 @@ TEST_F(PreferencesStoreFileTest, RowsThatCannotBeDecodedReadAsAbsent)
         EXPECT_FALSE(store.boolValue(k).has_value());
         EXPECT_FALSE(store.intValue(k).has_value());
         EXPECT_FALSE(store.doubleValue(k).has_value());
-        EXPECT_FALSE(store.stringForKey(k).has_value());
-        EXPECT_FALSE(store.stringArrayForKey(k).has_value());
-        EXPECT_FALSE(store.dataForKey(k).has_value());
+        EXPECT_FALSE(store.stringValue(k).has_value());
+        EXPECT_FALSE(store.stringListValue(k).has_value());
+        EXPECT_FALSE(store.dataValue(k).has_value());
     }
-    EXPECT_EQ(store.dictionaryRepresentation().keys(), QStringList{QStringLiteral("good")});
+    EXPECT_EQ(store.allValues().keys(), QStringList{QStringLiteral("good")});
 
     // An undecodable row is simply replaced by the next write.
     ASSERT_TRUE(store.setBool(QStringLiteral("boolSeven"), true));
@@ -192,7 +192,7 @@ TEST_F(PreferencesStoreFileTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty)
         {
             PreferencesStore store(file, clock);
             EXPECT_FALSE(store.isInMemory());
-            EXPECT_TRUE(store.dictionaryRepresentation().isEmpty());
+            EXPECT_TRUE(store.allValues().isEmpty());
             EXPECT_TRUE(store.setBool(QStringLiteral("fresh"), true));
         }
         EXPECT_EQ(PreferencesStore(file, clock).boolValue(QStringLiteral("fresh")), true)
@@ -305,7 +305,7 @@ TEST_F(PreferencesStoreFileTest, FileThatCanBeReadButNotWrittenOpensReadOnlyWith
             EXPECT_TRUE(store.isReadOnly());
             EXPECT_EQ(store.saveProblem(), PreferencesStore::SaveProblem::readOnlyFile);
             EXPECT_FALSE(store.saveProblemDetail().isEmpty());
-            EXPECT_EQ(store.stringForKey(QStringLiteral("language")), QStringLiteral("en"));
+            EXPECT_EQ(store.stringValue(QStringLiteral("language")), QStringLiteral("en"));
             EXPECT_EQ(store.intValue(QStringLiteral("monitor.interval")), 5);
             EXPECT_FALSE(store.setInteger(QStringLiteral("monitor.interval"), 9));
             EXPECT_EQ(store.intValue(QStringLiteral("monitor.interval")), 5);
@@ -333,15 +333,15 @@ TEST_F(PreferencesStoreFileTest, WritesToALockedStoreAreQueuedAndLandInOrderAfte
 
     EXPECT_TRUE(store.setInteger(QStringLiteral("a"), 1));
     EXPECT_TRUE(store.setString(QStringLiteral("b"), QStringLiteral("x")));
-    EXPECT_TRUE(store.removeObjectForKey(QStringLiteral("a")));
+    EXPECT_TRUE(store.remove(QStringLiteral("a")));
     EXPECT_TRUE(store.updateData(QStringLiteral("c"), append('1')));
     EXPECT_TRUE(store.setInteger(QStringLiteral("a"), 3));
     EXPECT_TRUE(store.updateData(QStringLiteral("c"), append('2')));
     EXPECT_EQ(store.pendingWriteCount(), 6);
     // This process reads its own writes at once; the file has none of them yet.
     EXPECT_EQ(store.intValue(QStringLiteral("a")), 3);
-    EXPECT_EQ(store.dataForKey(QStringLiteral("c")), QByteArray("12"));
-    EXPECT_EQ(store.dictionaryRepresentation().size(), 3);
+    EXPECT_EQ(store.dataValue(QStringLiteral("c")), QByteArray("12"));
+    EXPECT_EQ(store.allValues().size(), 3);
     EXPECT_EQ(PreferencesStore(path(), clock).intValue(QStringLiteral("a")), 0);
 
     other.release();
@@ -349,8 +349,8 @@ TEST_F(PreferencesStoreFileTest, WritesToALockedStoreAreQueuedAndLandInOrderAfte
     EXPECT_EQ(store.pendingWriteCount(), 0);
     PreferencesStore reader(path(), clock);
     EXPECT_EQ(reader.intValue(QStringLiteral("a")), 3);
-    EXPECT_EQ(reader.stringForKey(QStringLiteral("b")), QStringLiteral("x"));
-    EXPECT_EQ(reader.dataForKey(QStringLiteral("c")), QByteArray("12"));
+    EXPECT_EQ(reader.stringValue(QStringLiteral("b")), QStringLiteral("x"));
+    EXPECT_EQ(reader.dataValue(QStringLiteral("c")), QByteArray("12"));
 }
 
 TEST_F(PreferencesStoreFileTest, UpdatesFromTwoProcessesAllTakeEffect)
@@ -373,7 +373,7 @@ TEST_F(PreferencesStoreFileTest, UpdatesFromTwoProcessesAllTakeEffect)
     count();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(PreferencesStore(path(), clock).dataForKey(QStringLiteral("count")),
+    EXPECT_EQ(PreferencesStore(path(), clock).dataValue(QStringLiteral("count")),
               QByteArray::number(2 * kUpdates));
 }
 
@@ -415,7 +415,7 @@ TEST_F(PreferencesStoreFileTest, UnusableLocationFallsBackToMemory)
     EXPECT_TRUE(store.isInMemory());
     EXPECT_FALSE(store.isReadOnly());
     EXPECT_TRUE(store.setString(QStringLiteral("k"), QStringLiteral("v")));
-    EXPECT_EQ(store.stringForKey(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(store.stringValue(QStringLiteral("k")), QStringLiteral("v"));
     EXPECT_EQ(log.criticals().size(), 1);
     EXPECT_EQ(readAll(blocker), "a file");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -449,13 +449,13 @@ TEST_F(PreferencesStoreFileTest, TwoProcessesWritingTheSameStoreLoseNothing)
 
     EXPECT_EQ(test::integrityCheck(path()), QStringLiteral("ok"));
     PreferencesStore store(path(), clock);
-    const auto all = store.dictionaryRepresentation();
+    const auto all = store.allValues();
     EXPECT_EQ(all.size(), 2 * kWrites + 1);
     for (int i = 0; i < kWrites; ++i) {
         EXPECT_EQ(store.intValue(QStringLiteral("child.%1").arg(i)), i);
         EXPECT_EQ(store.intValue(QStringLiteral("parent.%1").arg(i)), i);
     }
-    const QString last = store.stringForKey(QStringLiteral("shared")).value_or(QString());
+    const QString last = store.stringValue(QStringLiteral("shared")).value_or(QString());
     EXPECT_TRUE(last == QStringLiteral("child299") || last == QStringLiteral("parent299"))
         << qPrintable(last);
     EXPECT_FALSE(QFileInfo::exists(asidePath()));
@@ -522,7 +522,7 @@ TEST_F(PreferencesSuiteTest, ExistingSuiteIsReadIncludingWritesNotYetCheckpointe
         const auto suite = PreferencesStore::openSuite(QStringLiteral("Norv"));
         ASSERT_NE(suite, nullptr);
         EXPECT_EQ(suite->boolValue(QStringLiteral("menubar.cpu")), false);
-        EXPECT_EQ(suite->dictionaryRepresentation().size(), 2);
+        EXPECT_EQ(suite->allValues().size(), 2);
         EXPECT_TRUE(suite->isReadOnly());
         EXPECT_FALSE(suite->setBool(QStringLiteral("menubar.cpu"), true));
         EXPECT_EQ(writer.boolValue(QStringLiteral("menubar.cpu")), false);
@@ -531,7 +531,7 @@ TEST_F(PreferencesSuiteTest, ExistingSuiteIsReadIncludingWritesNotYetCheckpointe
     {
         const auto suite = PreferencesStore::openSuite(QStringLiteral("Norv"));
         ASSERT_NE(suite, nullptr);
-        EXPECT_EQ(suite->stringArrayForKey(QStringLiteral("island.list")),
+        EXPECT_EQ(suite->stringListValue(QStringLiteral("island.list")),
                   QStringList{QStringLiteral("a")});
     }
     EXPECT_EQ(filesUnder(QFileInfo(suitePath).path()), before);

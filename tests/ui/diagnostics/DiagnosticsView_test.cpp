@@ -17,9 +17,9 @@ using namespace norv;
 
 namespace {
 
-MacSummary sampleSummary()
+MachineSummary sampleSummary()
 {
-    MacSummary summary;
+    MachineSummary summary;
     summary.modelName = QStringLiteral("ThinkPad X1 Carbon Gen 11");
     summary.osVersionString = QStringLiteral("Debian GNU/Linux 12");
     return summary;

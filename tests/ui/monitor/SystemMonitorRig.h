@@ -59,7 +59,7 @@ struct SystemMonitorRig : ::testing::Test
     ManualClock clock{QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC)};
     ManualScheduler scheduler{clock};
     FakeReader reader;
-    FakeSMC smc;
+    FakeSensors smc;
     FakeExecutor executor;
     std::shared_ptr<FakeSignaller> signaller = std::make_shared<FakeSignaller>();
     std::unique_ptr<SystemMonitorService> monitor;
@@ -71,8 +71,8 @@ struct SystemMonitorRig : ::testing::Test
     {
         config.setMonitorUpdateInterval(600);
         smc.temperature = 47.4;
-        smc.fans = {FakeSMC::Fan{2100, 2000, 1200, 6000},
-                    FakeSMC::Fan{1800, std::nullopt, 1300, 6210}};
+        smc.fans = {FakeSensors::Fan{2100, 2000, 1200, 6000},
+                    FakeSensors::Fan{1800, std::nullopt, 1300, 6210}};
         reader.processes = {FakeReader::process(12, "alpha", 1, 300 << 20),
                             FakeReader::process(120, "Beta", 1, 500 << 20),
                             FakeReader::process(7, "gamma", 1, 100 << 20),

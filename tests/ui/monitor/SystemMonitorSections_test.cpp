@@ -221,7 +221,7 @@ TEST_F(SystemMonitorRig, FanRowsSliderStepsAndPendingSpeeds)
 
 TEST_F(SystemMonitorRig, FanWithMaximumBelowMinimumOffersNoSlider)
 {
-    smc.fans = {FakeSMC::Fan{2000, 2000, 3000, 2000}};
+    smc.fans = {FakeSensors::Fan{2000, 2000, 3000, 2000}};
     FanControlSection &s = *make().fanSection();
     ASSERT_EQ(s.rowCount(), 1);
     EXPECT_FALSE(s.manualSwitch(0)->isEnabled());

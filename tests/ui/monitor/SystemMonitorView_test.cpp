@@ -197,7 +197,7 @@ TEST_F(SystemMonitorRig, FiguresFollowTheDashboard)
     EXPECT_TRUE(v.temperatureValueLabel()->isHidden());
     EXPECT_FALSE(v.temperatureReasonLabel()->isHidden());
     EXPECT_EQ(v.temperatureReasonLabel()->text(),
-              L10n::tr(QStringLiteral("temp.reason.intelUnavailable"), english));
+              L10n::tr(QStringLiteral("temp.reason.noCpuSensor"), english));
 
     reader.cpu = CpuTicks{0, 0, 0, 0};
     monitor->refresh();

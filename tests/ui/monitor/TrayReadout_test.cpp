@@ -121,12 +121,12 @@ TEST(MonitorTrayItem, FollowsEveryDashboardAndSwitch)
     rig.sampleCpu(14);
     EXPECT_NE(item.icon().cacheKey(), drawn);
 
-    rig.config.setMenuBarShowsRAM(true);
-    rig.config.setMenuBarShowsCPU(false);
+    rig.config.setTrayShowsRAM(true);
+    rig.config.setTrayShowsCPU(false);
     EXPECT_EQ(texts(item.figures()), QStringList{"RAM 50%"});
 
-    rig.config.setMenuBarShowsRAM(false);
-    rig.config.setMenuBarShowsTemperature(true);
+    rig.config.setTrayShowsRAM(false);
+    rig.config.setTrayShowsTemperature(true);
     EXPECT_TRUE(item.figures().isEmpty());
     EXPECT_EQ(item.toolTip(), QStringLiteral("Norv"));
     rig.smc.temperature = 63.5;

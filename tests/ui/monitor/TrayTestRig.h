@@ -18,7 +18,7 @@ namespace norv::test {
 struct MonitorUiRig
 {
     FakeReader reader;
-    FakeSMC smc;
+    FakeSensors smc;
     ManualScheduler scheduler;
     std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     DynamicIslandConfiguration island{*store};

@@ -164,11 +164,11 @@ protected:
     test::ManualClock clock{QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC)};
     test::ManualScheduler scheduler{clock};
     test::FakeReader reader;
-    test::FakeSMC smc;
+    test::FakeSensors smc;
     std::unique_ptr<SystemMonitorService> monitor;
     devicetest::DeviceControlRig locks;
     FakeIslandController controller{island};
-    MacSummary summary;
+    MachineSummary summary;
     std::atomic<int> summaryReads{0};
     int summariesShown = 0;
     QList<NorvDestination> navigated;
@@ -193,7 +193,7 @@ TEST_F(OverviewViewTest, CardsBeforeTheSecondSampleWithEmptyTotalsAndNoTemperatu
     EXPECT_EQ(view->diskBar()->fraction(), 0.0);
     EXPECT_EQ(cardSubtitle(Metric::disk), "/home");
     EXPECT_EQ(cardValue(Metric::temperature), text("temp.unavailable"));
-    EXPECT_EQ(cardSubtitle(Metric::temperature), text("temp.reason.intelUnavailable"));
+    EXPECT_EQ(cardSubtitle(Metric::temperature), text("temp.reason.noCpuSensor"));
     EXPECT_EQ(view->uptimeText(), "2d 5h 13m");
 
     // The second sample: a quarter of the interval busy, real totals, a sensor that answers.

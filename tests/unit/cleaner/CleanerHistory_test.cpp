@@ -16,7 +16,7 @@ namespace {
 
 QJsonObject storedObject(PreferencesStore &store)
 {
-    const auto data = store.dataForKey(QStringLiteral("cleaner.history"));
+    const auto data = store.dataValue(QStringLiteral("cleaner.history"));
     EXPECT_TRUE(data.has_value()) << "the history is stored as data, not text";
     return QJsonDocument::fromJson(data.value_or(QByteArray())).object();
 }
@@ -94,7 +94,7 @@ TEST(CleanerHistoryStore, ScanAndCleanUpdateTheRecordAndTheStore)
 
     history.waitForSaved();
     EXPECT_EQ(CleanerHistoryRecord::fromJson(
-                  store->dataForKey(QStringLiteral("cleaner.history")).value()),
+                  store->dataValue(QStringLiteral("cleaner.history")).value()),
               history.record());
     EXPECT_EQ(storedObject(*store).value(QStringLiteral("lastFreedBytes")).toInteger(), 0);
 
@@ -156,7 +156,7 @@ TEST(CleanerHistoryStore, ConcurrentCleansOfTwoProcessesAddUp)
     second.waitForSaved();
 
     const auto stored = CleanerHistoryRecord::fromJson(
-        PreferencesStore(file, clock).dataForKey(QStringLiteral("cleaner.history")).value());
+        PreferencesStore(file, clock).dataValue(QStringLiteral("cleaner.history")).value());
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->totalFreedBytes, 1000 + 1'800'000 + 2'200'000);
     EXPECT_EQ(stored->lastFreedBytes, 2'200'000) << "the clean that ended last";

@@ -387,7 +387,7 @@ TEST(CleanerReview, UntickedFilesAndExclusionsAreKept)
     EXPECT_EQ(cleaner.engine->selectedCount(), 0);
 
     // The exclusion is saved, and a new scan honours it.
-    EXPECT_EQ(cleaner.store->stringArrayForKey(QString::fromLatin1(CleanerEngine::exclusionsKey)),
+    EXPECT_EQ(cleaner.store->stringListValue(QString::fromLatin1(CleanerEngine::exclusionsKey)),
               QStringList{fixture.cache() + QStringLiteral("/keep")});
     cleaner.engine = std::make_unique<CleanerEngine>(
         *cleaner.store, *cleaner.history, cleaner.clock, fixture.locations(), nullptr, ::geteuid());

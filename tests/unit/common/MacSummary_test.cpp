@@ -1,4 +1,4 @@
-#include "core/common/MacSummary.h"
+#include "core/common/MachineSummary.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ MachineFacts ubuntuLaptop()
 
 } // namespace
 
-TEST(MacSummary, DescribesATypicalLaptop)
+TEST(MachineSummary, DescribesATypicalLaptop)
 {
-    const MacSummary summary = MacSummary::from(ubuntuLaptop());
+    const MachineSummary summary = MachineSummary::from(ubuntuLaptop());
     EXPECT_EQ(summary.hostName, QStringLiteral("Anna's XPS"));
     EXPECT_EQ(summary.deviceName, QStringLiteral("Anna's XPS"));
     EXPECT_EQ(summary.osVersionString, QStringLiteral("Ubuntu 22.04"));
@@ -37,35 +37,35 @@ TEST(MacSummary, DescribesATypicalLaptop)
     EXPECT_EQ(summary.modelName, QStringLiteral("XPS 13 9310"));
     EXPECT_EQ(summary.physicalMemoryBytes, 17179869184u);
     EXPECT_DOUBLE_EQ(summary.physicalMemoryGB(), 16.0);
-    EXPECT_EQ(summary.architecture, MacSummary::buildArchitecture());
+    EXPECT_EQ(summary.architecture, MachineSummary::buildArchitecture());
 }
 
-TEST(MacSummary, FallsBackFieldByField)
+TEST(MachineSummary, FallsBackFieldByField)
 {
     struct Case
     {
         const char *what;
         std::function<void(MachineFacts &)> change;
-        QString MacSummary::*field;
+        QString MachineSummary::*field;
         QString expected;
     };
     const Case cases[] = {
         {"blank pretty host name: the fallback text",
-         [](MachineFacts &f) { f.prettyHostName = QStringLiteral(" \n"); }, &MacSummary::hostName,
+         [](MachineFacts &f) { f.prettyHostName = QStringLiteral(" \n"); }, &MachineSummary::hostName,
          QStringLiteral("Linux")},
         {"no pretty host name: device name is the kernel's",
-         [](MachineFacts &f) { f.prettyHostName.clear(); }, &MacSummary::deviceName,
+         [](MachineFacts &f) { f.prettyHostName.clear(); }, &MachineSummary::deviceName,
          QStringLiteral("anna-xps")},
         {"no VERSION_ID: the name alone", [](MachineFacts &f) { f.osVersionId.clear(); },
-         &MacSummary::osVersionString, QStringLiteral("Ubuntu")},
+         &MachineSummary::osVersionString, QStringLiteral("Ubuntu")},
         {"no os-release at all: Linux", [](MachineFacts &f) { f = {}; },
-         &MacSummary::osVersionString, QStringLiteral("Linux")},
+         &MachineSummary::osVersionString, QStringLiteral("Linux")},
         {"lower-case code name in parentheses is capitalized",
          [](MachineFacts &f) { f.osVersion = QStringLiteral("12 (bookworm)"); },
-         &MacSummary::osMarketingName, QStringLiteral("Bookworm")},
+         &MachineSummary::osMarketingName, QStringLiteral("Bookworm")},
         {"no parentheses: VERSION_CODENAME capitalized",
          [](MachineFacts &f) { f.osVersion = QStringLiteral("22.04.4 LTS"); },
-         &MacSummary::osMarketingName, QStringLiteral("Jammy")},
+         &MachineSummary::osMarketingName, QStringLiteral("Jammy")},
         {"Fedora's edition in parentheses is not a code name",
          [](MachineFacts &f) {
              f.osVersion = QStringLiteral("39 (Workstation Edition)");
@@ -73,21 +73,21 @@ TEST(MacSummary, FallsBackFieldByField)
              f.osCodename.clear();
              f.osPrettyName = QStringLiteral("Fedora Linux 39 (Workstation Edition)");
          },
-         &MacSummary::osMarketingName, QStringLiteral("Fedora Linux 39 (Workstation Edition)")},
+         &MachineSummary::osMarketingName, QStringLiteral("Fedora Linux 39 (Workstation Edition)")},
         {"rolling release without code name: PRETTY_NAME",
          [](MachineFacts &f) {
              f.osVersion.clear();
              f.osCodename.clear();
              f.osPrettyName = QStringLiteral("Arch Linux");
          },
-         &MacSummary::osMarketingName, QStringLiteral("Arch Linux")},
-        {"nothing at all: Linux", [](MachineFacts &f) { f = {}; }, &MacSummary::osMarketingName,
+         &MachineSummary::osMarketingName, QStringLiteral("Arch Linux")},
+        {"nothing at all: Linux", [](MachineFacts &f) { f = {}; }, &MachineSummary::osMarketingName,
          QStringLiteral("Linux")},
         {"a brand string with trailing newline and spaces is trimmed",
          [](MachineFacts &f) {
              f.cpuModelName = QStringLiteral("AMD Ryzen 7 4800H with Radeon Graphics   \n");
          },
-         &MacSummary::chipName, QStringLiteral("AMD Ryzen 7 4800H with Radeon Graphics")},
+         &MachineSummary::chipName, QStringLiteral("AMD Ryzen 7 4800H with Radeon Graphics")},
         {"ARM board: device-tree model before the SoC",
          [](MachineFacts &f) {
              f.cpuModelName.clear();
@@ -95,47 +95,47 @@ TEST(MacSummary, FallsBackFieldByField)
              f.deviceTreeModel = QStringLiteral("Raspberry Pi 4 Model B Rev 1.1");
              f.cpuHardware = QStringLiteral("BCM2835");
          },
-         &MacSummary::chipName, QStringLiteral("Raspberry Pi 4 Model B Rev 1.1")},
+         &MachineSummary::chipName, QStringLiteral("Raspberry Pi 4 Model B Rev 1.1")},
         {"ARM without device tree: the SoC",
          [](MachineFacts &f) {
              f.cpuModelName.clear();
              f.cpuHardware = QStringLiteral("Qualcomm Technologies, Inc SDM845");
              f.cpuProcessor = QStringLiteral("AArch64 Processor rev 13 (aarch64)");
          },
-         &MacSummary::chipName, QStringLiteral("Qualcomm Technologies, Inc SDM845")},
+         &MachineSummary::chipName, QStringLiteral("Qualcomm Technologies, Inc SDM845")},
         {"older ARM kernel: the Processor line",
          [](MachineFacts &f) {
              f.cpuModelName.clear();
              f.cpuProcessor = QStringLiteral("ARMv7 Processor rev 4 (v7l)");
          },
-         &MacSummary::chipName, QStringLiteral("ARMv7 Processor rev 4 (v7l)")},
+         &MachineSummary::chipName, QStringLiteral("ARMv7 Processor rev 4 (v7l)")},
         {"no CPU name: the model identifier",
-         [](MachineFacts &f) { f.cpuModelName = QStringLiteral("   "); }, &MacSummary::chipName,
+         [](MachineFacts &f) { f.cpuModelName = QStringLiteral("   "); }, &MachineSummary::chipName,
          QStringLiteral("XPS 13 9310")},
         {"no CPU name and no identifier: Linux", [](MachineFacts &f) { f = {}; },
-         &MacSummary::chipName, QStringLiteral("Linux")},
+         &MachineSummary::chipName, QStringLiteral("Linux")},
         {"known Apple identifier gets its marketing name",
          [](MachineFacts &f) { f.dmiProductName = QStringLiteral("Mac14,2"); },
-         &MacSummary::modelName, QStringLiteral("MacBook Air (M2)")},
+         &MachineSummary::modelName, QStringLiteral("MacBook Air (M2)")},
         {"unknown identifier is shown as is",
          [](MachineFacts &f) { f.dmiProductName = QStringLiteral("MacBookPro16,1"); },
-         &MacSummary::modelName, QStringLiteral("MacBookPro16,1")},
+         &MachineSummary::modelName, QStringLiteral("MacBookPro16,1")},
         {"DMI product name wins over the device tree",
          [](MachineFacts &f) { f.deviceTreeModel = QStringLiteral("Some Board"); },
-         &MacSummary::modelName, QStringLiteral("XPS 13 9310")},
+         &MachineSummary::modelName, QStringLiteral("XPS 13 9310")},
         {"blank DMI product name: the device-tree model",
          [](MachineFacts &f) {
              f.dmiProductName = QStringLiteral(" \n");
              f.deviceTreeModel = QStringLiteral("Apple MacBook Air (13-inch, M2, 2022)");
          },
-         &MacSummary::modelName, QStringLiteral("Apple MacBook Air (13-inch, M2, 2022)")},
+         &MachineSummary::modelName, QStringLiteral("Apple MacBook Air (13-inch, M2, 2022)")},
         {"no identifier at all: Linux", [](MachineFacts &f) { f.dmiProductName.clear(); },
-         &MacSummary::modelName, QStringLiteral("Linux")},
+         &MachineSummary::modelName, QStringLiteral("Linux")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         MachineFacts facts = ubuntuLaptop();
         c.change(facts);
-        EXPECT_EQ(MacSummary::from(facts).*c.field, c.expected);
+        EXPECT_EQ(MachineSummary::from(facts).*c.field, c.expected);
     }
 }

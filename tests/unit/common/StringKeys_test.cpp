@@ -367,7 +367,7 @@ TEST_F(StringKeysTest, KeysBuiltAtRunTimeHaveBothTexts)
         keys << QStringLiteral("cleaner.root.") + QLatin1String(problem);
     // Keys that travel in records (reasons, states) and are looked up where they are shown.
     keys << QStringLiteral("status.active") << QStringLiteral("status.inactive")
-         << QStringLiteral("temp.reason.intelUnavailable")
+         << QStringLiteral("temp.reason.noCpuSensor")
          << QStringLiteral("fan.reason.noHardware") << QStringLiteral("fan.reason.smcUnavailable")
          << QStringLiteral("device.tap.failed");
 
@@ -384,7 +384,7 @@ auto a = L10n::tr(QStringLiteral("nav.overview"), locale);
 auto b = L10n::tr(u"plain.lookup"_s);
 auto c = L10n::tr("any text is a key here");
 auto d = QObject::tr("Swap: %1");
-auto e = QStringLiteral("temp.reason.intelUnavailable");
+auto e = QStringLiteral("temp.reason.noCpuSensor");
 auto f = QStringLiteral("island.compactHeight");
 auto g = L10n::tr(QStringLiteral("island.preview.mode.") + raw);
 auto h = 1'000'000; auto i = u'"'; auto j = QStringLiteral("fan.reason.noHardware");
@@ -401,7 +401,7 @@ auto o = "escaped \" quote"; auto p = "sidebar.edge.left";
                          QStringLiteral("nav.overview@4"),
                          QStringLiteral("plain.lookup@5"),
                          QStringLiteral("any text is a key here@6"),
-                         QStringLiteral("temp.reason.intelUnavailable@8"),
+                         QStringLiteral("temp.reason.noCpuSensor@8"),
                          QStringLiteral("fan.reason.noHardware@11"),
                          QStringLiteral("status.active@12"),
                          QStringLiteral("sidebar.edge.left@16"),

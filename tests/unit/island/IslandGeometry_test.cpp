@@ -234,7 +234,7 @@ TEST(NotchLayout, DetectOverSyntheticScreens)
         EXPECT_NEAR(layout.notchBandHeight, c.notchBand, kTolerance);
         EXPECT_NEAR(layout.expandedBodyHeight, applied.expandedHeight, kTolerance);
         EXPECT_NEAR(layout.topAnchorY, c.topAnchorY, kTolerance);
-        EXPECT_NEAR(layout.menuBarBandHeight, c.menuBand, kTolerance);
+        EXPECT_NEAR(layout.topPanelHeight, c.menuBand, kTolerance);
         EXPECT_EQ(layout.screenFrame, c.screen.frame);
         EXPECT_EQ(layout.visibleFrame, c.screen.visibleFrame);
 
@@ -270,7 +270,7 @@ TEST(NotchLayout, ScreenChoiceAndQtCoordinates)
     EXPECT_TRUE(layout->hasNotch);
     EXPECT_NEAR(layout->islandCenterX, 1920 + 756, kTolerance);
     EXPECT_NEAR(layout->topAnchorY, 1280, kTolerance);
-    EXPECT_NEAR(layout->menuBarBandHeight, 38, kTolerance);
+    EXPECT_NEAR(layout->topPanelHeight, 38, kTolerance);
 
     applied.displayMode = IslandDisplayMode::mainDisplay;
     layout = NotchLayout::detect(screens, applied);

@@ -13,14 +13,14 @@ namespace {
 
 struct Rig
 {
-    FakeSMC smc;
+    FakeSensors smc;
     ManualScheduler scheduler;
     std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     std::unique_ptr<FanControlService> service;
 
     Rig()
     {
-        smc.fans = {FakeSMC::Fan{2000, 2000, 1200, 6000}, FakeSMC::Fan{1800, 1900, 1300, 6200}};
+        smc.fans = {FakeSensors::Fan{2000, 2000, 1200, 6000}, FakeSensors::Fan{1800, 1900, 1300, 6200}};
     }
     FanControlService &make()
     {
@@ -34,7 +34,7 @@ struct Rig
 TEST(FanControlService, ListsFansWithDefaultsForUnreadableKeys)
 {
     Rig rig;
-    rig.smc.fans.append(FakeSMC::Fan{std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    rig.smc.fans.append(FakeSensors::Fan{std::nullopt, std::nullopt, std::nullopt, std::nullopt});
     FanControlService &s = rig.make();
     ASSERT_EQ(s.fans().size(), 3);
     EXPECT_TRUE(s.hasFans());
@@ -74,8 +74,8 @@ TEST(FanControlService, ManualSpeedIsClampedToTheFanRangeAndStored)
         rig.smc.writes.clear();
         ASSERT_TRUE(s.setManualControl(0, true, c.requested));
         EXPECT_EQ(rig.smc.writes, QStringList{QStringLiteral("target 0 %1").arg(c.written)});
-        EXPECT_TRUE(rig.store->boolForKey(QStringLiteral("fan.manual.0")));
-        EXPECT_EQ(rig.store->integerForKey(QStringLiteral("fan.manual.0.rpm")), c.written);
+        EXPECT_TRUE(rig.store->boolValue(QStringLiteral("fan.manual.0")).value_or(false));
+        EXPECT_EQ(rig.store->intValue(QStringLiteral("fan.manual.0.rpm")).value_or(0), c.written);
         EXPECT_TRUE(s.fans()[0].manualControlEnabled);
         EXPECT_EQ(s.fans()[0].targetRPM, c.written);
     }
@@ -103,9 +103,9 @@ TEST(FanControlService, SwitchingOneFanOffLeavesTheOtherManual)
     rig.smc.writes.clear();
     ASSERT_TRUE(s.setManualControl(0, false, 3000));
     EXPECT_EQ(rig.smc.writes, QStringList{QStringLiteral("auto 0")});
-    EXPECT_FALSE(rig.store->boolForKey(QStringLiteral("fan.manual.0")));
+    EXPECT_FALSE(rig.store->boolValue(QStringLiteral("fan.manual.0")).value_or(false));
     EXPECT_FALSE(rig.store->contains(QStringLiteral("fan.manual.0.rpm")));
-    EXPECT_TRUE(rig.store->boolForKey(QStringLiteral("fan.manual.1")));
+    EXPECT_TRUE(rig.store->boolValue(QStringLiteral("fan.manual.1")).value_or(false));
     EXPECT_TRUE(rig.smc.fans[1].manual);
 }
 
@@ -129,7 +129,7 @@ TEST(FanControlService, FansLeftManualByADeadRunAreGivenBackAtStart)
     FanControlService &s = rig.make();
     EXPECT_TRUE(rig.smc.writes.contains(QStringLiteral("auto 1")));
     EXPECT_FALSE(rig.store->contains(QStringLiteral("fan.manual.1.duty")));
-    EXPECT_FALSE(rig.store->boolForKey(QStringLiteral("fan.manual.1")));
+    EXPECT_FALSE(rig.store->boolValue(QStringLiteral("fan.manual.1")).value_or(false));
     EXPECT_FALSE(rig.store->contains(QStringLiteral("fan.manual.1.rpm")));
     EXPECT_FALSE(s.fans()[1].manualControlEnabled);
     EXPECT_EQ(s.fans()[1].targetRPM, 1900);
@@ -179,9 +179,9 @@ TEST(FanControlService, RefreshTimerReloadsAndNotifiesOnChange)
 namespace {
 
 /** A PWM header in SmartFan mode: fanN_min 0 (an unset alarm limit), no fanN_max. */
-FakeSMC::Fan pwmFan(int rpm, int duty)
+FakeSensors::Fan pwmFan(int rpm, int duty)
 {
-    FakeSMC::Fan fan{rpm, std::nullopt, 0, std::nullopt};
+    FakeSensors::Fan fan{rpm, std::nullopt, 0, std::nullopt};
     fan.duty = duty;
     fan.rpmTarget = false;
     return fan;
@@ -242,8 +242,8 @@ TEST(FanControlService, PwmFanDutyNeverDropsBelowItsFloor)
                                         : s.setManualDuty(0, c.value);
         ASSERT_TRUE(ok) << c.why;
         EXPECT_EQ(rig.smc.writes, QStringList{QStringLiteral("duty 0 %1").arg(c.written)}) << c.why;
-        EXPECT_TRUE(rig.store->boolForKey(QStringLiteral("fan.manual.0"))) << c.why;
-        EXPECT_EQ(rig.store->integerForKey(QStringLiteral("fan.manual.0.duty")), c.written)
+        EXPECT_TRUE(rig.store->boolValue(QStringLiteral("fan.manual.0")).value_or(false)) << c.why;
+        EXPECT_EQ(rig.store->intValue(QStringLiteral("fan.manual.0.duty")).value_or(0), c.written)
             << c.why;
         EXPECT_FALSE(rig.store->contains(QStringLiteral("fan.manual.0.rpm"))) << c.why;
     }
@@ -285,7 +285,7 @@ TEST(FanControlService, RpmTargetNeedsANonZeroOrderedRange)
     };
     for (const auto &c : cases) {
         Rig rig;
-        FakeSMC::Fan fan{850, 850, c.min, c.max};
+        FakeSensors::Fan fan{850, 850, c.min, c.max};
         if (c.hasPwm)
             fan.duty = 128;
         rig.smc.fans = {fan};
@@ -295,7 +295,7 @@ TEST(FanControlService, RpmTargetNeedsANonZeroOrderedRange)
         EXPECT_EQ(s.setManualControl(0, true, 0), !c.write.isEmpty()) << c.why;
         EXPECT_EQ(rig.smc.writes, c.write.isEmpty() ? QStringList() : QStringList{c.write})
             << c.why;
-        EXPECT_EQ(rig.store->boolForKey(QStringLiteral("fan.manual.0")), !c.write.isEmpty())
+        EXPECT_EQ(rig.store->boolValue(QStringLiteral("fan.manual.0")).value_or(false), !c.write.isEmpty())
             << c.why;
     }
 }

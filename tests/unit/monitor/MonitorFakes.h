@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/monitor/AppleSMCClient.h"
+#include "core/monitor/HardwareSensors.h"
 #include "core/monitor/MemoryReclaimExecutor.h"
 #include "core/monitor/MonitorReader.h"
 #include "support/ManualTime.h"
@@ -70,7 +70,7 @@ public:
 };
 
 /** Fans and sensors in memory; records every write so tests assert on what hardware was told. */
-class FakeSMC final : public AppleSMCClient
+class FakeSensors final : public HardwareSensors
 {
 public:
     struct Fan

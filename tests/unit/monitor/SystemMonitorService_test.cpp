@@ -14,7 +14,7 @@ namespace {
 struct Rig
 {
     FakeReader reader;
-    FakeSMC smc;
+    FakeSensors smc;
     ManualScheduler scheduler;
     QList<MemorySnapshot> handedOff;
     std::unique_ptr<SystemMonitorService> service;
@@ -232,7 +232,7 @@ TEST(SystemMonitorService, MissingTemperatureNamesTheReason)
     Rig rig;
     const TemperatureSnapshot t = rig.make().dashboard().temperature;
     EXPECT_FALSE(t.cpuCelsius);
-    EXPECT_EQ(t.unavailableReasonKey, QStringLiteral("temp.reason.intelUnavailable"));
+    EXPECT_EQ(t.unavailableReasonKey, QStringLiteral("temp.reason.noCpuSensor"));
     EXPECT_FALSE(t.thermalStateKey);
 }
 

@@ -66,7 +66,7 @@ TEST(OverviewFigures, FirstSampleEmptyTotalsAndMissingTemperature)
     dashboard.disk.totalBytes = 0;
     dashboard.disk.usedBytes = 5;
     dashboard.disk.volumeName = QStringLiteral("/home");
-    dashboard.temperature.unavailableReasonKey = QStringLiteral("temp.reason.intelUnavailable");
+    dashboard.temperature.unavailableReasonKey = QStringLiteral("temp.reason.noCpuSensor");
     dashboard.uptime = 59;
 
     const OverviewFigures figures = OverviewFigures::from(dashboard, kEnglish);
@@ -78,8 +78,8 @@ TEST(OverviewFigures, FirstSampleEmptyTotalsAndMissingTemperature)
     EXPECT_EQ(figures.diskFraction, 0.0);
     EXPECT_EQ(figures.diskSubtitle, "/home");
     EXPECT_EQ(figures.temperatureValue, L10n::tr("temp.unavailable", kEnglish));
-    EXPECT_EQ(figures.temperatureSubtitle, L10n::tr("temp.reason.intelUnavailable", kEnglish));
-    EXPECT_NE(figures.temperatureSubtitle, "temp.reason.intelUnavailable");
+    EXPECT_EQ(figures.temperatureSubtitle, L10n::tr("temp.reason.noCpuSensor", kEnglish));
+    EXPECT_NE(figures.temperatureSubtitle, "temp.reason.noCpuSensor");
     EXPECT_EQ(figures.uptime, "0d 0h 0m");
 }
 

@@ -86,14 +86,14 @@ const std::vector<Setting> &settings()
         plainSetting("monitor.interval", &Config::monitorUpdateInterval,
                      &Config::setMonitorUpdateInterval, &Config::monitorUpdateIntervalChanged, 2.0,
                      7.5),
-        plainSetting("menubar.cpu", &Config::menuBarShowsCPU, &Config::setMenuBarShowsCPU,
-                     &Config::menuBarShowsCPUChanged, true, false),
-        plainSetting("menubar.ram", &Config::menuBarShowsRAM, &Config::setMenuBarShowsRAM,
-                     &Config::menuBarShowsRAMChanged, false, true),
-        plainSetting("menubar.disk", &Config::menuBarShowsDisk, &Config::setMenuBarShowsDisk,
-                     &Config::menuBarShowsDiskChanged, false, true),
-        plainSetting("menubar.temp", &Config::menuBarShowsTemperature,
-                     &Config::setMenuBarShowsTemperature, &Config::menuBarShowsTemperatureChanged,
+        plainSetting("menubar.cpu", &Config::trayShowsCPU, &Config::setTrayShowsCPU,
+                     &Config::trayShowsCPUChanged, true, false),
+        plainSetting("menubar.ram", &Config::trayShowsRAM, &Config::setTrayShowsRAM,
+                     &Config::trayShowsRAMChanged, false, true),
+        plainSetting("menubar.disk", &Config::trayShowsDisk, &Config::setTrayShowsDisk,
+                     &Config::trayShowsDiskChanged, false, true),
+        plainSetting("menubar.temp", &Config::trayShowsTemperature,
+                     &Config::setTrayShowsTemperature, &Config::trayShowsTemperatureChanged,
                      false, true),
         plainSetting("sidebar.monitor.enabled", &Config::monitorSidebarEnabled,
                      &Config::setMonitorSidebarEnabled, &Config::monitorSidebarEnabledChanged,
@@ -197,7 +197,7 @@ TEST_F(AppConfigurationTest, EmptyStoreYieldsEveryDefaultAndWritesNothing)
     EXPECT_FALSE(config->isModuleEnabled(NorvModuleID::dynamicIsland));
     EXPECT_FALSE(config->isModuleEnabled(NorvModuleID::diagnostics));
     EXPECT_FALSE(config->dynamicIslandEnabled());
-    EXPECT_TRUE(store->dictionaryRepresentation().isEmpty());
+    EXPECT_TRUE(store->allValues().isEmpty());
 }
 
 TEST_F(AppConfigurationTest, EachSettingIsReadFromItsKey)
@@ -407,7 +407,7 @@ protected:
                 return nullptr;
             // Hand over a copy, so the test keeps the original for the next launch.
             auto copy = PreferencesStore::inMemory();
-            const auto all = legacy->dictionaryRepresentation();
+            const auto all = legacy->allValues();
             for (auto it = all.cbegin(); it != all.cend(); ++it)
                 copy->setObject(it.key(), it.value());
             return copy;
@@ -442,14 +442,14 @@ TEST_F(AppConfigurationMigrationTest, CopiesOnlyTheMigratedFamiliesAndOnlyOnce)
         {QStringLiteral("module.enabled.diagnostics"), true},
         {flag, true},
     };
-    EXPECT_EQ(store->dictionaryRepresentation(), expected);
-    EXPECT_TRUE(config->menuBarShowsCPU()) << "copied values show from the next launch";
-    EXPECT_FALSE(makeConfiguration()->menuBarShowsCPU());
+    EXPECT_EQ(store->allValues(), expected);
+    EXPECT_TRUE(config->trayShowsCPU()) << "copied values show from the next launch";
+    EXPECT_FALSE(makeConfiguration()->trayShowsCPU());
 
     // The next launch finds the flag and copies nothing again.
     legacy->setBool(QStringLiteral("menubar.cpu"), true);
     makeMigratingConfiguration()->migrateLegacyDefaultsIfNeeded();
-    EXPECT_EQ(store->dictionaryRepresentation(), expected);
+    EXPECT_EQ(store->allValues(), expected);
 }
 
 TEST_F(AppConfigurationMigrationTest, LegacyStoreWithoutMigratableKeysLeavesTheFlagUnwritten)
@@ -458,14 +458,14 @@ TEST_F(AppConfigurationMigrationTest, LegacyStoreWithoutMigratableKeysLeavesTheF
     legacy->setBool(QStringLiteral("runInBackground"), false);
     legacy->setString(QStringLiteral("islands"), QStringLiteral("not an island. key"));
     makeMigratingConfiguration()->migrateLegacyDefaultsIfNeeded();
-    EXPECT_TRUE(store->dictionaryRepresentation().isEmpty());
+    EXPECT_TRUE(store->allValues().isEmpty());
 }
 
 TEST_F(AppConfigurationMigrationTest, UnopenableLegacyStoreIsReplacedByTheStandardStore)
 {
     legacyAvailable = false;
     makeMigratingConfiguration()->migrateLegacyDefaultsIfNeeded();
-    EXPECT_TRUE(store->dictionaryRepresentation().isEmpty()) << "nothing to copy, no flag";
+    EXPECT_TRUE(store->allValues().isEmpty()) << "nothing to copy, no flag";
 
     store->setBool(QStringLiteral("menubar.ram"), true);
     makeMigratingConfiguration()->migrateLegacyDefaultsIfNeeded();

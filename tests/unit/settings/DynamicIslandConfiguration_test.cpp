@@ -134,7 +134,7 @@ TEST(DynamicIslandSettingsSnapshotTest, EachFieldLoadsFromAndPersistsToItsKeyWit
 
     const auto written = PreferencesStore::inMemory();
     loaded.persist(*written);
-    const auto all = written->dictionaryRepresentation();
+    const auto all = written->allValues();
     EXPECT_EQ(all.size(), 46);
     for (const Field &f : fields()) {
         const auto value = all.value(QString::fromLatin1(f.key));
@@ -226,7 +226,7 @@ TEST_F(DynamicIslandConfigurationTest, StartsFromTheStoreWithLiveApplyOnAndWrite
     EXPECT_EQ(config->appliedSnapshot().compactHeight, 44);
     EXPECT_EQ(config->draftSnapshot(), config->appliedSnapshot());
     EXPECT_EQ(config->runtimeSnapshot(), config->appliedSnapshot());
-    EXPECT_EQ(store->dictionaryRepresentation().size(), 1);
+    EXPECT_EQ(store->allValues().size(), 1);
 
     store->setBool(QStringLiteral("island.settings.liveApply"), false);
     EXPECT_FALSE(make()->liveApplyEnabled());
@@ -242,11 +242,11 @@ TEST_F(DynamicIslandConfigurationTest, LiveApplyOnCommitsEachEditAndPostsApplied
                                             "draftDidChange"}));
     EXPECT_EQ(config->appliedSnapshot().compactHeight, 40);
     EXPECT_EQ(store->doubleValue(QStringLiteral("island.compactHeight")), 40);
-    EXPECT_EQ(store->dictionaryRepresentation().size(), 45) << "every key but the absent id";
+    EXPECT_EQ(store->allValues().size(), 45) << "every key but the absent id";
     EXPECT_FALSE(config->pendingChanges());
 
     // The same value again changes nothing but is still committed, written and posted.
-    store->removeObjectForKey(QStringLiteral("island.widget.cpu"));
+    store->remove(QStringLiteral("island.widget.cpu"));
     config->setIslandCompactHeight(40);
     EXPECT_EQ(recorder.take(), (QStringList{"appliedDidChange", "draftDidChange"}));
     EXPECT_TRUE(store->contains(QStringLiteral("island.widget.cpu")));
@@ -282,7 +282,7 @@ TEST_F(DynamicIslandConfigurationTest, ApplyingWithNothingPendingStillWritesEver
 
     config->applyPendingChanges();
     EXPECT_EQ(recorder.take(), QStringList{"appliedDidChange"});
-    const auto all = store->dictionaryRepresentation();
+    const auto all = store->allValues();
     for (const Field &f : fields()) {
         const bool absentId = std::string_view(f.key) == "island.displayID";
         EXPECT_EQ(all.contains(QString::fromLatin1(f.key)), !absentId) << f.key;
@@ -326,7 +326,7 @@ TEST_F(DynamicIslandConfigurationTest, RevertPutsTheAppliedSnapshotBackIntoTheDr
     EXPECT_EQ(recorder.take(), (QStringList{"draftChanged", "pendingChanged", "draftDidChange"}));
     EXPECT_EQ(config->draftSnapshot(), Snapshot());
     EXPECT_FALSE(config->pendingChanges());
-    EXPECT_TRUE(store->dictionaryRepresentation().size() == 1) << "only the live-apply switch";
+    EXPECT_TRUE(store->allValues().size() == 1) << "only the live-apply switch";
 }
 
 TEST_F(DynamicIslandConfigurationTest, ResetAppearanceRestoresOnlyFieldsFiveToTwentyTwo)

@@ -57,12 +57,12 @@ TEST(PreferencesStoreTest, TypedReadersTakeOnlyTheirKindOrAnExactNumber)
         EXPECT_EQ(store->boolValue(QStringLiteral("k")), c.asBool);
         EXPECT_EQ(store->intValue(QStringLiteral("k")), c.asInt);
         EXPECT_EQ(store->doubleValue(QStringLiteral("k")), c.asDouble);
-        EXPECT_EQ(store->stringForKey(QStringLiteral("k")), c.asString);
-        EXPECT_EQ(store->boolForKey(QStringLiteral("k")), c.asBool.value_or(false));
-        EXPECT_EQ(store->integerForKey(QStringLiteral("k")), c.asInt.value_or(0));
-        EXPECT_EQ(store->stringArrayForKey(QStringLiteral("k")).has_value(),
+        EXPECT_EQ(store->stringValue(QStringLiteral("k")), c.asString);
+        EXPECT_EQ(store->boolValue(QStringLiteral("k")).value_or(false), c.asBool.value_or(false));
+        EXPECT_EQ(store->intValue(QStringLiteral("k")).value_or(0), c.asInt.value_or(0));
+        EXPECT_EQ(store->stringListValue(QStringLiteral("k")).has_value(),
                   std::holds_alternative<QStringList>(c.stored));
-        EXPECT_EQ(store->dataForKey(QStringLiteral("k")).has_value(),
+        EXPECT_EQ(store->dataValue(QStringLiteral("k")).has_value(),
                   std::holds_alternative<QByteArray>(c.stored));
     }
 }
@@ -96,9 +96,9 @@ TEST(PreferencesStoreTest, AbsentKeyIsDistinctFromStoredFalseZeroAndEmpty)
     }
     EXPECT_EQ(store->boolValue(QStringLiteral("false")), false);
     EXPECT_EQ(store->intValue(QStringLiteral("zero")), 0);
-    EXPECT_EQ(store->stringForKey(QStringLiteral("empty")), QString());
-    EXPECT_EQ(store->stringArrayForKey(QStringLiteral("emptyList")), QStringList());
-    EXPECT_EQ(store->dataForKey(QStringLiteral("emptyData")), QByteArray());
+    EXPECT_EQ(store->stringValue(QStringLiteral("empty")), QString());
+    EXPECT_EQ(store->stringListValue(QStringLiteral("emptyList")), QStringList());
+    EXPECT_EQ(store->dataValue(QStringLiteral("emptyData")), QByteArray());
 }
 
 TEST(PreferencesStoreTest, SetReplacesAValueOfAnotherKindAndRemoveMakesItAbsent)
@@ -107,13 +107,13 @@ TEST(PreferencesStoreTest, SetReplacesAValueOfAnotherKindAndRemoveMakesItAbsent)
     const QString key = QStringLiteral("k");
     ASSERT_TRUE(store->setString(key, QStringLiteral("five")));
     ASSERT_TRUE(store->setInteger(key, 5));
-    EXPECT_FALSE(store->stringForKey(key).has_value());
+    EXPECT_FALSE(store->stringValue(key).has_value());
     EXPECT_EQ(store->intValue(key), 5);
 
-    ASSERT_TRUE(store->removeObjectForKey(key));
+    ASSERT_TRUE(store->remove(key));
     EXPECT_FALSE(store->contains(key));
-    EXPECT_TRUE(store->removeObjectForKey(key)) << "removing an absent key is not a failure";
-    EXPECT_TRUE(store->dictionaryRepresentation().isEmpty());
+    EXPECT_TRUE(store->remove(key)) << "removing an absent key is not a failure";
+    EXPECT_TRUE(store->allValues().isEmpty());
 }
 
 TEST(PreferencesStoreTest, DictionaryRepresentationHasEveryKeyWithItsKind)
@@ -134,7 +134,7 @@ TEST(PreferencesStoreTest, DictionaryRepresentationHasEveryKeyWithItsKind)
         {QStringLiteral("b.list"), QStringList{QStringLiteral("x"), QStringLiteral("y")}},
         {QStringLiteral("c.data"), QByteArray("\0\1", 2)},
     };
-    EXPECT_EQ(store->dictionaryRepresentation(), expected);
+    EXPECT_EQ(store->allValues(), expected);
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(ShortcutManagerFixture, UndecodableStoredValuesFallBackToDefaultsAndStayS
         storeJson(stored);
         auto manager = makeManager();
         EXPECT_EQ(manager->allBindings(), defaults());
-        EXPECT_EQ(store->dataForKey(GlobalShortcutManager::storageKey()), stored);
+        EXPECT_EQ(store->dataValue(GlobalShortcutManager::storageKey()), stored);
     }
 
     // A value of another kind counts as absent too.
@@ -134,7 +134,7 @@ TEST_F(ShortcutManagerFixture, UpdateSavesAllEightInOrderAndAFreshManagerReadsTh
     EXPECT_EQ(changed.count(), 1);
 
     const QJsonArray saved =
-        QJsonDocument::fromJson(*store->dataForKey(GlobalShortcutManager::storageKey())).array();
+        QJsonDocument::fromJson(*store->dataValue(GlobalShortcutManager::storageKey())).array();
     ASSERT_EQ(saved.size(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(saved[i].toObject().value("action").toString(), toString(kAllShortcutActions[i]));
@@ -160,7 +160,7 @@ TEST_F(ShortcutManagerFixture, ResetRestoresTheDefaultAndRegistersIt)
     EXPECT_EQ(manager->binding(ShortcutAction::openDeviceControl),
               ShortcutBinding::defaultFor(ShortcutAction::openDeviceControl));
     EXPECT_EQ(backend.requestFor(7)->keyCode, 2u);
-    EXPECT_EQ(ShortcutBinding::decodeList(*store->dataForKey(GlobalShortcutManager::storageKey())),
+    EXPECT_EQ(ShortcutBinding::decodeList(*store->dataValue(GlobalShortcutManager::storageKey())),
               defaults());
 }
 
@@ -294,7 +294,7 @@ TEST_F(ShortcutManagerFixture, PausedHotKeysAreAllReleasedAndComeBackWithChanges
     manager->update({ShortcutAction::toggleApp, 31, 0x900, true});
     EXPECT_TRUE(backend.registered.isEmpty());
     EXPECT_EQ(backend.registerCalls, calls);
-    EXPECT_EQ(ShortcutBinding::decodeList(*store->dataForKey(GlobalShortcutManager::storageKey()))
+    EXPECT_EQ(ShortcutBinding::decodeList(*store->dataValue(GlobalShortcutManager::storageKey()))
                   ->at(0)
                   .keyCode,
               31u);
@@ -332,7 +332,7 @@ TEST_F(ShortcutManagerFixture, BindingsOfTheFirstDefaultsMoveOnceAndChosenOnesSt
         ShortcutBinding::defaultFor(A::openDeviceControl),
     };
     EXPECT_EQ(manager->allBindings(), expected);
-    EXPECT_EQ(ShortcutBinding::decodeList(*store->dataForKey(GlobalShortcutManager::storageKey())),
+    EXPECT_EQ(ShortcutBinding::decodeList(*store->dataValue(GlobalShortcutManager::storageKey())),
               expected);
     EXPECT_EQ(store->intValue(GlobalShortcutManager::defaultsVersionKey()),
               GlobalShortcutManager::kDefaultsVersion);

@@ -79,7 +79,7 @@ void IslandCalendarReader::cancelLoad()
 
 QStringList IslandCalendarReader::userSources() const
 {
-    return m_store.stringArrayForKey(kSourcesKey).value_or(QStringList());
+    return m_store.stringListValue(kSourcesKey).value_or(QStringList());
 }
 
 QStringList IslandCalendarReader::sourceFiles(const QString &dataHome,

@@ -23,15 +23,15 @@ IslandNookStore::IslandNookStore(PreferencesStore &store, TimerScheduler &schedu
     , m_scheduler(scheduler)
 {
     const std::optional<IslandNookSection> section =
-        enumFromString<IslandNookSection>(store.stringForKey(kSectionKey).value_or(QString()));
+        enumFromString<IslandNookSection>(store.stringValue(kSectionKey).value_or(QString()));
     m_section =
         section && *section != IslandNookSection::tasks ? *section : IslandNookSection::monitor;
-    m_focusMode = store.stringForKey(kFocusModeKey) == QStringLiteral("breakTime")
+    m_focusMode = store.stringValue(kFocusModeKey) == QStringLiteral("breakTime")
                       ? IslandFocusMode::breakTime
                       : IslandFocusMode::concentration;
     const qint64 minutes = store.intValue(kFocusMinutesKey).value_or(0);
     m_focusMinutes = minutes > 0 ? minutes : 25;
-    if (const std::optional<QByteArray> data = store.dataForKey(kTasksKey)) {
+    if (const std::optional<QByteArray> data = store.dataValue(kTasksKey)) {
         if (const auto tasks = IslandNookTask::decode(*data))
             m_tasks = *tasks;
         else

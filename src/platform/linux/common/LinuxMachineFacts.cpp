@@ -188,9 +188,9 @@ MachineFacts LinuxMachineFacts::read(const QString &root, const KernelIdentity &
     return facts;
 }
 
-MacSummary LinuxMachineFacts::currentSummary()
+MachineSummary LinuxMachineFacts::currentSummary()
 {
-    return MacSummary::from(read());
+    return MachineSummary::from(read());
 }
 
 } // namespace norv

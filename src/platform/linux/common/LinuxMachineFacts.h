@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/MacSummary.h"
+#include "core/common/MachineSummary.h"
 #include "core/common/MachineFacts.h"
 
 #include <QByteArray>
@@ -36,7 +36,7 @@ public:
                              const KernelIdentity &kernel = unameIdentity());
 
     /** The summary of this machine. */
-    static MacSummary currentSummary();
+    static MachineSummary currentSummary();
 
     /**
      * The assignments of an os-release style file (KEY=value, values optionally quoted with

@@ -22,9 +22,9 @@ MonitorTrayItem::MonitorTrayItem(SystemMonitorService &monitor, AppConfiguration
     connect(&m_monitor, &SystemMonitorService::dashboardChanged, this,
             &MonitorTrayItem::updateReadout);
     for (auto signal :
-         {&AppConfiguration::menuBarShowsCPUChanged, &AppConfiguration::menuBarShowsRAMChanged,
-          &AppConfiguration::menuBarShowsDiskChanged,
-          &AppConfiguration::menuBarShowsTemperatureChanged, &AppConfiguration::languageChanged}) {
+         {&AppConfiguration::trayShowsCPUChanged, &AppConfiguration::trayShowsRAMChanged,
+          &AppConfiguration::trayShowsDiskChanged,
+          &AppConfiguration::trayShowsTemperatureChanged, &AppConfiguration::languageChanged}) {
         connect(&m_config, signal, this, &MonitorTrayItem::updateReadout);
     }
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &MonitorTrayItem::onActivated);

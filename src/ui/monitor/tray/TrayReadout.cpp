@@ -7,8 +7,8 @@ namespace norv {
 
 TrayReadout::Switches TrayReadout::Switches::from(const AppConfiguration &config)
 {
-    return {config.menuBarShowsCPU(), config.menuBarShowsRAM(), config.menuBarShowsDisk(),
-            config.menuBarShowsTemperature()};
+    return {config.trayShowsCPU(), config.trayShowsRAM(), config.trayShowsDisk(),
+            config.trayShowsTemperature()};
 }
 
 double TrayReadout::memoryPercent(const MemorySnapshot &memory)

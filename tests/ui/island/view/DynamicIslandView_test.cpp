@@ -125,7 +125,7 @@ struct DynamicIslandViewTest : ::testing::Test
     IslandClock islandClock{clock, scheduler, english, false};
     FakeNowPlaying nowPlaying;
     test::FakeReader reader;
-    test::FakeSMC smc;
+    test::FakeSensors smc;
     SystemMonitorService monitor{reader, smc, scheduler};
     bool reduceMotion = false;
     int taps = 0;

@@ -83,7 +83,7 @@ TEST(IslandNookStore, FullTwentyFiveMinuteSessionOnVirtualTime)
     EXPECT_FALSE(store.focusRemainingSeconds());
     EXPECT_EQ(store.focusSessionTotalSeconds(), 0);
     EXPECT_EQ(store.focusMode(), IslandFocusMode::breakTime);
-    EXPECT_EQ(prefs->stringForKey("island.nook.focusMode"), QStringLiteral("breakTime"));
+    EXPECT_EQ(prefs->stringValue("island.nook.focusMode"), QStringLiteral("breakTime"));
     EXPECT_EQ(store.focusDurationMinutes(), 25);
     ASSERT_EQ(shown.size(), 1501); // 1500 ... 1, then 0 for an instant
     EXPECT_EQ(shown.first(), 1500);
@@ -134,12 +134,12 @@ TEST(IslandNookStore, TasksTrimToggleRemoveAndSave)
     EXPECT_TRUE(store.tasks()[0].isDone);
     store.toggleTask(id);
     EXPECT_FALSE(store.tasks()[0].isDone);
-    const QByteArray saved = *prefs->dataForKey("island.nook.tasks");
+    const QByteArray saved = *prefs->dataValue("island.nook.tasks");
     EXPECT_EQ(IslandNookTask::decode(saved), store.tasks());
     EXPECT_TRUE(saved.contains(id.toString(QUuid::WithoutBraces).toUtf8()));
-    prefs->removeObjectForKey("island.nook.tasks");
+    prefs->remove("island.nook.tasks");
     store.removeTask(QUuid::createUuid()); // unknown: the list is still rewritten
-    EXPECT_EQ(IslandNookTask::decode(*prefs->dataForKey("island.nook.tasks")), store.tasks());
+    EXPECT_EQ(IslandNookTask::decode(*prefs->dataValue("island.nook.tasks")), store.tasks());
 
     test::ManualScheduler again;
     IslandNookStore reopened(*prefs, again);
@@ -155,10 +155,10 @@ TEST(IslandNookStore, UnreadableTaskDataIsKeptAsideBeforeTheFirstChange)
     test::ManualScheduler scheduler;
     IslandNookStore store(*prefs, scheduler);
     EXPECT_TRUE(store.tasks().isEmpty());
-    EXPECT_EQ(prefs->dataForKey("island.nook.tasks"), broken); // untouched until a change
+    EXPECT_EQ(prefs->dataValue("island.nook.tasks"), broken); // untouched until a change
     EXPECT_FALSE(prefs->contains(IslandNookStore::unreadableTasksKey()));
     store.addTask("New");
-    EXPECT_EQ(prefs->dataForKey(IslandNookStore::unreadableTasksKey()), broken);
+    EXPECT_EQ(prefs->dataValue(IslandNookStore::unreadableTasksKey()), broken);
     EXPECT_EQ(store.tasks().size(), 1);
     EXPECT_EQ(log.lines().filter("Unreadable nook tasks").size(), 1);
     store.addTask("Second");
@@ -171,7 +171,7 @@ TEST(IslandNookStore, SectionsAndSparklines)
     test::ManualScheduler scheduler;
     IslandNookStore store(*prefs, scheduler);
     store.selectSection(IslandNookSection::music);
-    EXPECT_EQ(prefs->stringForKey("island.nook.section"), QStringLiteral("music"));
+    EXPECT_EQ(prefs->stringValue("island.nook.section"), QStringLiteral("music"));
     EXPECT_EQ(islandNookSection::systemImage(IslandNookSection::monitor),
               QStringLiteral("waveform.path.ecg"));
     EXPECT_EQ(islandNookSection::localizationKey(IslandNookSection::tasks),

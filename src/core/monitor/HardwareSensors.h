@@ -13,7 +13,7 @@ namespace norv {
  * Fan indices are zero-based; an out-of-range index reads as nothing and writes fail. A fan is
  * never switched off: a speed or duty of 0 is refused.
  */
-class AppleSMCClient
+class HardwareSensors
 {
 public:
     /** The ways a fan's speed can be set. A fan may offer both, or neither. */
@@ -27,7 +27,7 @@ public:
 
     static constexpr int fullDuty = 255;
 
-    virtual ~AppleSMCClient() = default;
+    virtual ~HardwareSensors() = default;
 
     /** Whether any fan or temperature source exists; fixed for the life of the client. */
     virtual bool isAvailable() const = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/monitor/AppleSMCClient.h"
+#include "core/monitor/HardwareSensors.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +13,7 @@ class FanGuard;
 class PreferencesStore;
 
 /**
- * AppleSMCClient answered from Linux hwmon below a root directory. Temperature candidates: the
+ * HardwareSensors answered from Linux hwmon below a root directory. Temperature candidates: the
  * applesmc labels TC0P, TC0D, TC0E, TC0F, TCPU, Tp0P, then coretemp "Package id 0", k10temp and
  * zenpower Tctl/Tdie, cpu_thermal, then the x86_pkg_temp and acpitz thermal zones.
  *
@@ -23,10 +23,10 @@ class PreferencesStore;
  * writes the saved value and reads it back. A file without write permission fails like a refused
  * write. A value of 0, which would stop the fan, is never written.
  */
-class HwmonSMCClient final : public AppleSMCClient
+class HwmonSensors final : public HardwareSensors
 {
 public:
-    HwmonSMCClient(const QString &root, PreferencesStore &store, FanGuard *guard = nullptr);
+    HwmonSensors(const QString &root, PreferencesStore &store, FanGuard *guard = nullptr);
 
     bool isAvailable() const override { return m_available; }
     std::optional<double> cpuTemperatureCelsius() override;

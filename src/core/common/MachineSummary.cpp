@@ -1,4 +1,4 @@
-#include "core/common/MacSummary.h"
+#include "core/common/MachineSummary.h"
 
 #include <QSysInfo>
 
@@ -49,7 +49,7 @@ QString marketingName(const MachineFacts &facts)
     if (!codename.isEmpty())
         return capitalizedFirst(codename);
     const QString pretty = facts.osPrettyName.trimmed();
-    return pretty.isEmpty() ? MacSummary::fallbackName() : pretty;
+    return pretty.isEmpty() ? MachineSummary::fallbackName() : pretty;
 }
 
 QString versionText(const MachineFacts &facts)
@@ -57,20 +57,20 @@ QString versionText(const MachineFacts &facts)
     // os-release(5): a missing NAME defaults to "Linux".
     QString name = facts.osName.trimmed();
     if (name.isEmpty())
-        name = MacSummary::fallbackName();
+        name = MachineSummary::fallbackName();
     const QString versionId = facts.osVersionId.trimmed();
     return versionId.isEmpty() ? name : name + QLatin1Char(' ') + versionId;
 }
 
 } // namespace
 
-QString MacSummary::modelIdentifier(const MachineFacts &facts)
+QString MachineSummary::modelIdentifier(const MachineFacts &facts)
 {
     const QString identifier = firstNonEmpty({facts.dmiProductName, facts.deviceTreeModel});
     return identifier.isEmpty() ? fallbackName() : identifier;
 }
 
-QString MacSummary::friendlyModelName(const QString &identifier)
+QString MachineSummary::friendlyModelName(const QString &identifier)
 {
     struct Model
     {
@@ -91,7 +91,7 @@ QString MacSummary::friendlyModelName(const QString &identifier)
     return {};
 }
 
-QString MacSummary::buildArchitecture()
+QString MachineSummary::buildArchitecture()
 {
 #if defined(Q_PROCESSOR_X86_64)
     return QStringLiteral("x86_64");
@@ -102,9 +102,9 @@ QString MacSummary::buildArchitecture()
 #endif
 }
 
-MacSummary MacSummary::from(const MachineFacts &facts)
+MachineSummary MachineSummary::from(const MachineFacts &facts)
 {
-    MacSummary summary;
+    MachineSummary summary;
     const QString prettyHostName = facts.prettyHostName.trimmed();
     summary.hostName = prettyHostName.isEmpty() ? fallbackName() : prettyHostName;
     summary.deviceName = prettyHostName.isEmpty() ? facts.kernelHostName.trimmed() : prettyHostName;

@@ -11,7 +11,7 @@ namespace norv {
  * What the overview, settings and diagnostics screens say about the machine. A value compared
  * field by field. Built from MachineFacts by from(); the platform layer reads the facts.
  */
-struct MacSummary
+struct MachineSummary
 {
     /** Pretty host name, else "Linux". */
     QString hostName;
@@ -33,7 +33,7 @@ struct MacSummary
     double physicalMemoryGB() const { return double(physicalMemoryBytes) / double(1ull << 30); }
 
     /** The summary of the given facts. Pure. */
-    static MacSummary from(const MachineFacts &facts);
+    static MachineSummary from(const MachineFacts &facts);
 
     /** DMI product name, else device-tree model (trimmed), else "Linux". */
     static QString modelIdentifier(const MachineFacts &facts);
@@ -45,7 +45,7 @@ struct MacSummary
     /** The text used when the machine does not name itself. */
     static QString fallbackName() { return QStringLiteral("Linux"); }
 
-    friend bool operator==(const MacSummary &, const MacSummary &) = default;
+    friend bool operator==(const MachineSummary &, const MachineSummary &) = default;
 };
 
 } // namespace norv

@@ -1,4 +1,4 @@
-#include "platform/linux/monitor/HwmonSMCClient.h"
+#include "platform/linux/monitor/HwmonSensors.h"
 
 #include "core/diagnostics/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
@@ -70,7 +70,7 @@ QStringList sortedEntries(const QString &dir, const QString &pattern)
 
 } // namespace
 
-HwmonSMCClient::HwmonSMCClient(const QString &root, PreferencesStore &store, FanGuard *guard)
+HwmonSensors::HwmonSensors(const QString &root, PreferencesStore &store, FanGuard *guard)
     : m_root(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))
     , m_store(store)
     , m_guard(guard)
@@ -129,17 +129,17 @@ HwmonSMCClient::HwmonSMCClient(const QString &root, PreferencesStore &store, Fan
         m_temperatureInputs.append(c.input);
 }
 
-QString HwmonSMCClient::savedModeKey(int index)
+QString HwmonSensors::savedModeKey(int index)
 {
     return QStringLiteral("fan.savedMode.%1").arg(index);
 }
 
-QString HwmonSMCClient::relative(const QString &path) const
+QString HwmonSensors::relative(const QString &path) const
 {
     return path.startsWith(m_root) ? path.mid(m_root.size()) : path;
 }
 
-std::optional<double> HwmonSMCClient::cpuTemperatureCelsius()
+std::optional<double> HwmonSensors::cpuTemperatureCelsius()
 {
     std::lock_guard lock(m_mutex);
     for (const QString &input : std::as_const(m_temperatureInputs)) {
@@ -153,12 +153,12 @@ std::optional<double> HwmonSMCClient::cpuTemperatureCelsius()
     return std::nullopt;
 }
 
-int HwmonSMCClient::fanCount()
+int HwmonSensors::fanCount()
 {
     return m_available ? int(m_fans.size()) : 0;
 }
 
-std::optional<int> HwmonSMCClient::readFanValue(int index, const char *suffix)
+std::optional<int> HwmonSensors::readFanValue(int index, const char *suffix)
 {
     if (index < 0 || index >= m_fans.size())
         return std::nullopt;
@@ -170,13 +170,13 @@ std::optional<int> HwmonSMCClient::readFanValue(int index, const char *suffix)
     return int(*value);
 }
 
-std::optional<int> HwmonSMCClient::fanActualRPM(int index)
+std::optional<int> HwmonSensors::fanActualRPM(int index)
 {
     std::lock_guard lock(m_mutex);
     return readFanValue(index, "input");
 }
 
-std::optional<int> HwmonSMCClient::fanTargetRPM(int index)
+std::optional<int> HwmonSensors::fanTargetRPM(int index)
 {
     std::lock_guard lock(m_mutex);
     if (auto target = readFanValue(index, "target"))
@@ -184,19 +184,19 @@ std::optional<int> HwmonSMCClient::fanTargetRPM(int index)
     return readFanValue(index, "output");
 }
 
-std::optional<int> HwmonSMCClient::fanMinimumRPM(int index)
+std::optional<int> HwmonSensors::fanMinimumRPM(int index)
 {
     std::lock_guard lock(m_mutex);
     return readFanValue(index, "min");
 }
 
-std::optional<int> HwmonSMCClient::fanMaximumRPM(int index)
+std::optional<int> HwmonSensors::fanMaximumRPM(int index)
 {
     std::lock_guard lock(m_mutex);
     return readFanValue(index, "max");
 }
 
-AppleSMCClient::FanControls HwmonSMCClient::fanControls(int index)
+HardwareSensors::FanControls HwmonSensors::fanControls(int index)
 {
     std::lock_guard lock(m_mutex);
     FanControls controls;
@@ -212,7 +212,7 @@ AppleSMCClient::FanControls HwmonSMCClient::fanControls(int index)
     return controls;
 }
 
-std::optional<int> HwmonSMCClient::fanDuty(int index)
+std::optional<int> HwmonSensors::fanDuty(int index)
 {
     std::lock_guard lock(m_mutex);
     if (index < 0 || index >= m_fans.size())
@@ -230,7 +230,7 @@ std::optional<int> HwmonSMCClient::fanDuty(int index)
     return int(*value);
 }
 
-bool HwmonSMCClient::setFanTargetRPM(int index, int rpm)
+bool HwmonSensors::setFanTargetRPM(int index, int rpm)
 {
     std::lock_guard lock(m_mutex);
     if (!m_available || index < 0 || index >= m_fans.size() || rpm <= 0 || rpm > 65535)
@@ -252,7 +252,7 @@ bool HwmonSMCClient::setFanTargetRPM(int index, int rpm)
     return false;
 }
 
-bool HwmonSMCClient::setFanDuty(int index, int duty)
+bool HwmonSensors::setFanDuty(int index, int duty)
 {
     std::lock_guard lock(m_mutex);
     if (!m_available || index < 0 || index >= m_fans.size() || duty <= 0 || duty > fullDuty)
@@ -265,7 +265,7 @@ bool HwmonSMCClient::setFanDuty(int index, int duty)
                         QString::number(duty));
 }
 
-bool HwmonSMCClient::takeAndWrite(int index, const QString &modeFile, const QString &manualValue,
+bool HwmonSensors::takeAndWrite(int index, const QString &modeFile, const QString &manualValue,
                                   const QString &speedFile, const QString &value)
 {
     // Nothing is saved or written unless every file involved may be written.
@@ -297,9 +297,9 @@ bool HwmonSMCClient::takeAndWrite(int index, const QString &modeFile, const QStr
     return writeText(speedFile, value);
 }
 
-bool HwmonSMCClient::restoreLocked(int index)
+bool HwmonSensors::restoreLocked(int index)
 {
-    const auto data = m_store.dataForKey(savedModeKey(index));
+    const auto data = m_store.dataValue(savedModeKey(index));
     if (!data)
         return true;
     const QJsonObject saved = QJsonDocument::fromJson(*data).object();
@@ -312,7 +312,7 @@ bool HwmonSMCClient::restoreLocked(int index)
         qCWarning(NorvLogger::log(NorvLogCategory::monitor),
                   "Saved fan mode for %s no longer matches the hardware; dropped",
                   qPrintable(path));
-        m_store.removeObjectForKey(savedModeKey(index));
+        m_store.remove(savedModeKey(index));
         return false;
     }
     const bool written = writeText(path, value);
@@ -323,23 +323,23 @@ bool HwmonSMCClient::restoreLocked(int index)
                   qPrintable(value), qPrintable(now));
         return false;
     }
-    m_store.removeObjectForKey(savedModeKey(index));
+    m_store.remove(savedModeKey(index));
     if (m_guard)
         m_guard->release(path);
     return true;
 }
 
-bool HwmonSMCClient::restoreAutomaticControl(int index)
+bool HwmonSensors::restoreAutomaticControl(int index)
 {
     std::lock_guard lock(m_mutex);
     return restoreLocked(index);
 }
 
-bool HwmonSMCClient::restoreAutomaticControl()
+bool HwmonSensors::restoreAutomaticControl()
 {
     std::lock_guard lock(m_mutex);
     bool ok = true;
-    const auto all = m_store.dictionaryRepresentation();
+    const auto all = m_store.allValues();
     const QString prefix = QStringLiteral("fan.savedMode.");
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         if (!it.key().startsWith(prefix))
