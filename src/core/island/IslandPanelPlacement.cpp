@@ -19,18 +19,17 @@ double IslandPanelPlacement::lift(const IslandLayoutMetrics &metrics, IslandPres
 
 double IslandPanelPlacement::anchorTop(const NotchLayout &layout)
 {
-    return layout.hasNotch ? layout.screenFrame.maxY() : layout.topAnchorY;
+    return layout.hasNotch ? layout.screenFrame.top() : layout.topAnchorY;
 }
 
-IslandRect IslandPanelPlacement::panelFrame(const NotchLayout &layout, IslandPresentationMode mode)
+QRectF IslandPanelPlacement::panelFrame(const NotchLayout &layout, IslandPresentationMode mode)
 {
     const IslandLayoutMetrics metrics = IslandLayoutMetrics::fromLayout(layout);
     const IslandSize canvas = IslandOverlayLayout::canvasSize(metrics, mode);
     const double width = atLeastOne(canvas.width);
     const double height = atLeastOne(canvas.height);
-    const double top = anchorTop(layout) + lift(metrics, mode);
-    return IslandRect{std::floor(layout.screenFrame.midX() - width / 2), top - height, width,
-                      height};
+    const double top = anchorTop(layout) - lift(metrics, mode);
+    return QRectF(std::floor(layout.screenFrame.center().x() - width / 2), top, width, height);
 }
 
 QRectF IslandPanelPlacement::interactiveRect(const IslandLayoutMetrics &metrics,
@@ -52,14 +51,6 @@ QRectF IslandPanelPlacement::chromeRect(const QSizeF &chromeSize, const QSizeF &
     const double width = atLeastOne(chromeSize.width());
     const double height = atLeastOne(chromeSize.height());
     return QRectF((bounds.width() - width) / 2, 0, width, height);
-}
-
-QRectF IslandPanelPlacement::qtGeometry(const IslandRect &frame, const IslandScreen &screen)
-{
-    const QRect qtScreen = screen.description.geometry;
-    const double x = qtScreen.x() + (frame.x - screen.frame.x);
-    const double y = qtScreen.y() + (screen.frame.maxY() - frame.maxY());
-    return QRectF(x, y, frame.width, frame.height);
 }
 
 QRect IslandPanelPlacement::toDevicePixels(const QRectF &rect, qreal devicePixelRatio)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/island/IslandLayoutMetrics.h"
-#include "core/island/IslandRect.h"
+#include <QRectF>
 #include "core/island/NotchLayout.h"
 
 #include <QList>
@@ -21,7 +21,7 @@ namespace norv {
  * top is always computed from the anchor, never from the previous frame, so repeated mode changes
  * cannot walk the panel upwards.
  *
- * Window-local rectangles use Qt's orientation (origin at the top left, y down), in points.
+ * Every rectangle is in Qt's orientation (origin at the top left, y down), in logical pixels.
  */
 class IslandPanelPlacement
 {
@@ -31,10 +31,10 @@ public:
     static double hitMargin(IslandPresentationMode mode);
     /** 1, plus compactFloatingWindowLift when idle. */
     static double lift(const IslandLayoutMetrics &metrics, IslandPresentationMode mode);
-    /** The y the panel hangs from before the lift, in island coordinates. */
+    /** The y the panel hangs from before the lift, in Qt global coordinates. */
     static double anchorTop(const NotchLayout &layout);
-    /** The panel's frame in island coordinates (y up). */
-    static IslandRect panelFrame(const NotchLayout &layout, IslandPresentationMode mode);
+    /** The panel's frame in Qt global coordinates (logical pixels). */
+    static QRectF panelFrame(const NotchLayout &layout, IslandPresentationMode mode);
 
     /**
      * The hit area in a panel of `bounds` (window-local points): the mode's interactive
@@ -46,9 +46,6 @@ public:
     /** Where the chrome of `chromeSize` is drawn in a panel of `bounds`: centred, at the top. */
     static QRectF chromeRect(const QSizeF &chromeSize, const QSizeF &bounds);
 
-    /** `frame` (island coordinates) in Qt global coordinates, measured from its screen's Qt
-     *  geometry, in logical pixels. */
-    static QRectF qtGeometry(const IslandRect &frame, const IslandScreen &screen);
     /** `rect` scaled by `devicePixelRatio`: position floored, size rounded up, each side at
      *  least 1 pixel.
      *  Lengths the layout lets go negative on very narrow screens end here as 1. */

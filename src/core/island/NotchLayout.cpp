@@ -10,19 +10,18 @@ NotchLayout::NotchGeometry NotchLayout::notchGeometry(const IslandScreen &screen
 {
     const double inset = screen.topSafeAreaInset;
     if (!(inset > 0))
-        return NotchGeometry{false, IslandRect{}, screen.visibleFrame.midX()};
+        return NotchGeometry{false, QRectF(), screen.visibleFrame.center().x()};
 
-    const IslandRect &frame = screen.frame;
-    double width = std::max(std::min(0.14 * frame.width, 260.0), 180.0);
-    double centerX = frame.midX();
+    const QRectF &frame = screen.frame;
+    double width = std::max(std::min(0.14 * frame.width(), 260.0), 180.0);
+    double centerX = frame.center().x();
     const auto &left = screen.auxiliaryTopLeftArea;
     const auto &right = screen.auxiliaryTopRightArea;
-    if (left && right && !left->isEmpty() && !right->isEmpty() && right->minX() > left->maxX()) {
-        width = right->minX() - left->maxX();
-        centerX = (left->maxX() + right->minX()) / 2;
+    if (left && right && !left->isEmpty() && !right->isEmpty() && right->left() > left->right()) {
+        width = right->left() - left->right();
+        centerX = (left->right() + right->left()) / 2;
     }
-    return NotchGeometry{true, IslandRect{centerX - width / 2, frame.maxY() - inset, width, inset},
-                         centerX};
+    return NotchGeometry{true, QRectF(centerX - width / 2, frame.top(), width, inset), centerX};
 }
 
 NotchLayout NotchLayout::detect(const IslandScreen &screen,
@@ -31,9 +30,9 @@ NotchLayout NotchLayout::detect(const IslandScreen &screen,
 {
     const double offset = verticalOffset.value_or(applied.verticalOffset);
     const NotchGeometry notch = notchGeometry(screen);
-    const IslandRect &frame = screen.frame;
-    const IslandRect &visible = screen.visibleFrame;
-    const double panelBand = std::max(kMinimumTopPanel, frame.maxY() - visible.maxY());
+    const QRectF &frame = screen.frame;
+    const QRectF &visible = screen.visibleFrame;
+    const double panelBand = std::max(kMinimumTopPanel, visible.top() - frame.top());
 
     NotchLayout layout;
     layout.screen = screen;
@@ -43,18 +42,18 @@ NotchLayout NotchLayout::detect(const IslandScreen &screen,
     layout.notchFrame = notch.notchFrame;
     layout.islandCenterX = notch.centerX;
     layout.expandedBodyHeight = applied.expandedHeight;
-    const double expandedWidth = std::min(visible.width - 24, applied.expandedWidth);
+    const double expandedWidth = std::min(visible.width() - 24, applied.expandedWidth);
 
     if (notch.hasNotch) {
         const double inset = screen.topSafeAreaInset;
         const double readable = std::max(20.0, 0.72 * panelBand);
-        layout.compactSize = IslandSize{std::max(1.0, notch.notchFrame.width), inset + readable};
+        layout.compactSize = IslandSize{std::max(1.0, notch.notchFrame.width()), inset + readable};
         layout.compactPillWidth =
-            std::min(visible.width - 40,
-                     std::max({268.0, notch.notchFrame.width + 104, applied.compactWidth}));
+            std::min(visible.width() - 40,
+                     std::max({268.0, notch.notchFrame.width() + 104, applied.compactWidth}));
         layout.expandedSize = IslandSize{expandedWidth, readable + inset + applied.expandedHeight};
         layout.notchBandHeight = inset;
-        layout.topAnchorY = frame.maxY();
+        layout.topAnchorY = frame.top();
         layout.topPanelHeight = panelBand;
     } else {
         const double compactWidth = std::max(applied.compactWidth, 210.0);
@@ -62,7 +61,8 @@ NotchLayout NotchLayout::detect(const IslandScreen &screen,
         layout.compactPillWidth = compactWidth;
         layout.expandedSize = IslandSize{expandedWidth, applied.expandedHeight};
         layout.notchBandHeight = 0;
-        layout.topAnchorY = visible.maxY() - 0.15 * panelBand + offset;
+        // A positive offset moves the island up.
+        layout.topAnchorY = visible.top() + 0.15 * panelBand - offset;
         layout.topPanelHeight = 0;
     }
     return layout;

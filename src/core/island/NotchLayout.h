@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/island/IslandRect.h"
+#include <QRectF>
+
 #include "core/island/IslandScreen.h"
 #include "core/island/IslandSize.h"
 #include "core/settings/DynamicIslandSettingsSnapshot.h"
@@ -12,19 +13,19 @@
 namespace norv {
 
 /**
- * Where and how large the island is on one screen, in points and island coordinates (y up).
+ * Where and how large the island is on one screen, in Qt global coordinates (logical pixels, y down).
  * A value compared field by field; detect() is pure.
  */
 struct NotchLayout
 {
     /** The screen the island is placed on. */
     IslandScreen screen;
-    IslandRect screenFrame;
-    IslandRect visibleFrame;
+    QRectF screenFrame;
+    QRectF visibleFrame;
     /** The screen has a camera housing at its top edge (a positive top safe-area inset). */
     bool hasNotch = false;
     /** The housing's rectangle; all zero without a notch. */
-    IslandRect notchFrame;
+    QRectF notchFrame;
     IslandSize compactSize;
     /** Width of the compact pill shown around or below the notch. */
     double compactPillWidth = 0;
@@ -44,7 +45,7 @@ struct NotchLayout
     struct NotchGeometry
     {
         bool hasNotch = false;
-        IslandRect notchFrame;
+        QRectF notchFrame;
         double centerX = 0;
     };
 

@@ -553,9 +553,7 @@ std::optional<NotchLayout> DynamicIslandController::detectLayout() const
 
 QRectF DynamicIslandController::computeTargetFrame() const
 {
-    const NotchLayout &layout = *m_panelState.layout();
-    const IslandRect frame = IslandPanelPlacement::panelFrame(layout, m_state.presentationMode());
-    return IslandPanelPlacement::qtGeometry(frame, layout.screen);
+    return IslandPanelPlacement::panelFrame(*m_panelState.layout(), m_state.presentationMode());
 }
 
 QRectF DynamicIslandController::targetChromeRectInWindow() const

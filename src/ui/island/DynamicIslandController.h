@@ -54,7 +54,7 @@ public:
     /** Makes the backend for a freshly created island window (its native window may be created
      *  by the factory). */
     using BackendFactory = std::function<std::unique_ptr<IslandWindowBackend>(QWidget &window)>;
-    /** The connected screens in island coordinates. */
+    /** The connected screens in Qt global coordinates. */
     using ScreenSource = std::function<QList<IslandScreen>()>;
     /** The pointer's global position (Qt logical coordinates), or none where the window system
      *  does not tell it (Wayland): then the last enter/leave stands. */

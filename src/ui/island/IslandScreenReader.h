@@ -10,7 +10,7 @@ namespace norv {
 
 /**
  * The connected screens as the island's geometry sees them: each QScreen's description (see
- * ScreenList) in island coordinates, the top panel being the band between the screen's top and
+ * ScreenList) in Qt global coordinates, the top panel being the band between the screen's top and
  * its available top, with the top safe-area inset the given function reports (the app hands in
  * the Linux notch detector). Main thread.
  */

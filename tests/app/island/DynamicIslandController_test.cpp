@@ -95,11 +95,11 @@ IslandScreen notchedScreen()
     s.description.primary = true;
     s.description.geometry = QRect(0, 0, 1512, 982);
     s.description.availableGeometry = QRect(0, 38, 1512, 944);
-    s.frame = IslandRect{0, 0, 1512, 982};
-    s.visibleFrame = IslandRect{0, 0, 1512, 944};
+    s.frame = QRectF(0, 0, 1512, 982);
+    s.visibleFrame = QRectF(0, 38, 1512, 944);
     s.topSafeAreaInset = 32;
-    s.auxiliaryTopLeftArea = IslandRect{0, 944, 662, 38};
-    s.auxiliaryTopRightArea = IslandRect{850, 944, 662, 38};
+    s.auxiliaryTopLeftArea = QRectF(0, 0, 662, 38);
+    s.auxiliaryTopRightArea = QRectF(850, 0, 662, 38);
     return s;
 }
 
@@ -113,8 +113,8 @@ IslandScreen plainScreen(int width = 1440, int height = 900, int band = 27)
     s.description.builtIn = true;
     s.description.geometry = QRect(0, 0, width, height);
     s.description.availableGeometry = QRect(0, band, width, height - band);
-    s.frame = IslandRect{0, 0, double(width), double(height)};
-    s.visibleFrame = IslandRect{0, 0, double(width), double(height - band)};
+    s.frame = QRectF(0, 0, width, height);
+    s.visibleFrame = QRectF(0, band, width, height - band);
     return s;
 }
 
@@ -370,12 +370,11 @@ TEST_F(IslandControllerTest, WithoutANotchThePanelHangsFromTheTopAnchor)
         controller->stop();
         enableWith([&](DynamicIslandSettingsSnapshot &s) { s.verticalOffset = c.offset; });
         ASSERT_TRUE(controller->isRunning());
-        // topAnchorY = visible top − 0.15 × band (at least 22) + offset; the panel's top sits
+        // topAnchorY = visible top + 0.15 × band (at least 22) − offset; the panel's top sits
         // 1 point above it.
         const double band = std::max(22, c.band);
-        const double anchor = (900 - c.band) - 0.15 * band + c.offset;
-        const double qtTop = 900 - (anchor + 1);
-        EXPECT_EQ(log.frames.last().top(), int(std::floor(qtTop)));
+        const double anchor = c.band + 0.15 * band - c.offset;
+        EXPECT_EQ(log.frames.last().top(), int(std::floor(anchor - 1)));
         EXPECT_EQ(log.frames.last().size(), QSize(280, 56));
         EXPECT_EQ(log.frames.last().left(), 720 - 140);
     }
@@ -388,8 +387,8 @@ TEST_F(IslandControllerTest, NarrowScreensNeverGiveTheWindowSystemALengthBelowOn
         IslandScreen narrow = notchedScreen();
         narrow.description.geometry = QRect(0, 0, width, 982);
         narrow.description.availableGeometry = QRect(0, 38, width, 944);
-        narrow.frame.width = width;
-        narrow.visibleFrame.width = width;
+        narrow.frame.setWidth(width);
+        narrow.visibleFrame.setWidth(width);
         narrow.auxiliaryTopLeftArea.reset();
         narrow.auxiliaryTopRightArea.reset();
         screens = {narrow};

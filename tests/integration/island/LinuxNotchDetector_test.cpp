@@ -121,8 +121,8 @@ TEST(LinuxNotchDetector, DetectedInsetGivesTheEstimatedNotchLayout)
         NotchLayout::detect(screens.first(), DynamicIslandSettingsSnapshot{});
     EXPECT_TRUE(layout.hasNotch);
     // No strips on Linux: the estimated 0.14 × 1512 = 211.68-point housing, centred.
-    EXPECT_DOUBLE_EQ(layout.notchFrame.width, 211.68);
+    EXPECT_DOUBLE_EQ(layout.notchFrame.width(), 211.68);
     EXPECT_DOUBLE_EQ(layout.islandCenterX, 756);
     EXPECT_DOUBLE_EQ(layout.notchBandHeight, 37);
-    EXPECT_DOUBLE_EQ(layout.topAnchorY, 982);
+    EXPECT_DOUBLE_EQ(layout.topAnchorY, 0);
 }

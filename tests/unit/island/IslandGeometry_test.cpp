@@ -20,16 +20,16 @@ void expectSize(const IslandSize &actual, const IslandSize &expected)
     EXPECT_NEAR(actual.height, expected.height, kTolerance);
 }
 
-void expectRect(const IslandRect &actual, const IslandRect &expected)
+void expectRect(const QRectF &actual, const QRectF &expected)
 {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance);
-    EXPECT_NEAR(actual.y, expected.y, kTolerance);
-    EXPECT_NEAR(actual.width, expected.width, kTolerance);
-    EXPECT_NEAR(actual.height, expected.height, kTolerance);
+    EXPECT_NEAR(actual.x(), expected.x(), kTolerance);
+    EXPECT_NEAR(actual.y(), expected.y(), kTolerance);
+    EXPECT_NEAR(actual.width(), expected.width(), kTolerance);
+    EXPECT_NEAR(actual.height(), expected.height(), kTolerance);
 }
 
-IslandScreen screen(IslandRect frame, IslandRect visible, double inset = 0,
-                    std::optional<IslandRect> left = {}, std::optional<IslandRect> right = {})
+IslandScreen screen(QRectF frame, QRectF visible, double inset = 0,
+                    std::optional<QRectF> left = {}, std::optional<QRectF> right = {})
 {
     IslandScreen s;
     s.description.name = QStringLiteral("synthetic");
@@ -46,9 +46,9 @@ IslandScreen screen(IslandRect frame, IslandRect visible, double inset = 0,
 IslandScreen notched(bool withStrips = true)
 {
     return screen(
-        {0, 0, 1512, 982}, {0, 0, 1512, 944}, 32,
-        withStrips ? std::optional<IslandRect>(IslandRect{0, 950, 662, 32}) : std::nullopt,
-        withStrips ? std::optional<IslandRect>(IslandRect{850, 950, 662, 32}) : std::nullopt);
+        {0, 0, 1512, 982}, {0, 38, 1512, 944}, 32,
+        withStrips ? std::optional<QRectF>(QRectF(0, 0, 662, 32)) : std::nullopt,
+        withStrips ? std::optional<QRectF>(QRectF(850, 0, 662, 32)) : std::nullopt);
 }
 
 struct LayoutCase
@@ -58,7 +58,7 @@ struct LayoutCase
     double compactWidth = 250;
     double verticalOffset = 0;
     bool hasNotch;
-    IslandRect notchFrame;
+    QRectF notchFrame;
     double centerX;
     IslandSize compactSize;
     double pillWidth;
@@ -78,83 +78,83 @@ TEST(NotchLayout, DetectOverSyntheticScreens)
          250,
          0,
          true,
-         {662, 950, 188, 32},
+         {662, 0, 188, 32},
          756,
          {188, 59.36},
          292,
          {620, 351.36},
          32,
-         982,
+         0,
          38},
         {"notch without strips: estimated width",
          notched(false),
          250,
          0,
          true,
-         {756 - 105.84, 950, 211.68, 32},
+         {756 - 105.84, 0, 211.68, 32},
          756,
          {211.68, 59.36},
          315.68,
          {620, 351.36},
          32,
-         982,
+         0,
          38},
         {"notched screen ignores the vertical offset",
          notched(),
          250,
          15,
          true,
-         {662, 950, 188, 32},
+         {662, 0, 188, 32},
          756,
          {188, 59.36},
          292,
          {620, 351.36},
          32,
-         982,
+         0,
          38},
         {"overlapping strips fall back to the estimate",
-         screen({0, 0, 1512, 982}, {0, 0, 1512, 944}, 32, IslandRect{0, 950, 800, 32},
-                IslandRect{760, 950, 752, 32}),
+         screen({0, 0, 1512, 982}, {0, 38, 1512, 944}, 32, QRectF(0, 0, 800, 32),
+                QRectF(760, 0, 752, 32)),
          250,
          0,
          true,
-         {756 - 105.84, 950, 211.68, 32},
+         {756 - 105.84, 0, 211.68, 32},
          756,
          {211.68, 59.36},
          315.68,
          {620, 351.36},
          32,
-         982,
+         0,
          38},
         {"empty strip falls back to the estimate",
-         screen({0, 0, 1512, 982}, {0, 0, 1512, 944}, 32, IslandRect{0, 950, 0, 0},
-                IslandRect{850, 950, 662, 32}),
+         screen({0, 0, 1512, 982}, {0, 38, 1512, 944}, 32, QRectF(0, 0, 0, 0),
+                QRectF(850, 0, 662, 32)),
          250,
          0,
          true,
-         {756 - 105.84, 950, 211.68, 32},
+         {756 - 105.84, 0, 211.68, 32},
          756,
          {211.68, 59.36},
          315.68,
          {620, 351.36},
          32,
-         982,
+         0,
          38},
         {"wide notched screen: estimate capped at 260, thin band gives A = 20",
-         screen({0, 0, 3000, 1200}, {0, 0, 3000, 1190}, 40),
+         screen({0, 0, 3000, 1200}, {0, 10, 3000, 1190}, 40),
          300,
          0,
          true,
-         {1370, 1160, 260, 40},
+         {1370, 0, 260, 40},
          1500,
          {260, 60},
          364,
          {620, 352},
          40,
-         1200,
+         0,
          22},
         {"no notch, band 24, offset 5, dock on the left",
-         screen({0, 0, 1920, 1080}, {64, 0, 1856, 1056}),
+         screen({0, 0, 1920, 1080}, {64, 24, 1856, 1056}),
          240,
          5,
          false,
@@ -164,10 +164,10 @@ TEST(NotchLayout, DetectOverSyntheticScreens)
          240,
          {620, 292},
          0,
-         1056 - 3.6 + 5,
+         24 + 3.6 - 5,
          0},
         {"no notch, band 10 counts as 22",
-         screen({0, 0, 1920, 1080}, {0, 0, 1920, 1070}),
+         screen({0, 0, 1920, 1080}, {0, 10, 1920, 1070}),
          240,
          0,
          false,
@@ -177,10 +177,10 @@ TEST(NotchLayout, DetectOverSyntheticScreens)
          240,
          {620, 292},
          0,
-         1070 - 3.3,
+         10 + 3.3,
          0},
         {"no notch, compact width at least 210",
-         screen({0, 0, 1920, 1080}, {0, 0, 1920, 1056}),
+         screen({0, 0, 1920, 1080}, {0, 24, 1920, 1056}),
          150,
          -4,
          false,
@@ -190,10 +190,10 @@ TEST(NotchLayout, DetectOverSyntheticScreens)
          210,
          {620, 292},
          0,
-         1056 - 3.6 - 4,
+         24 + 3.6 + 4,
          0},
         {"narrow screen: expanded width follows the visible width",
-         screen({0, 0, 500, 400}, {0, 0, 500, 376}),
+         screen({0, 0, 500, 400}, {0, 24, 500, 376}),
          240,
          0,
          false,
@@ -203,20 +203,20 @@ TEST(NotchLayout, DetectOverSyntheticScreens)
          240,
          {476, 292},
          0,
-         376 - 3.6,
+         24 + 3.6,
          0},
         {"narrow notched screen: the pill may go below 268",
-         screen({0, 0, 300, 400}, {0, 0, 300, 376}, 20),
+         screen({0, 0, 300, 400}, {0, 24, 300, 376}, 20),
          240,
          0,
          true,
-         {60, 380, 180, 20},
+         {60, 0, 180, 20},
          150,
          {180, 40},
          260,
          {276, 332},
          20,
-         400,
+         0,
          24},
     };
     for (const LayoutCase &c : cases) {
@@ -240,7 +240,7 @@ TEST(NotchLayout, DetectOverSyntheticScreens)
 
         // An explicit offset replaces the applied one, except on a notch.
         const NotchLayout moved = NotchLayout::detect(c.screen, applied, c.verticalOffset + 10);
-        EXPECT_NEAR(moved.topAnchorY, c.topAnchorY + (c.hasNotch ? 0 : 10), kTolerance);
+        EXPECT_NEAR(moved.topAnchorY, c.topAnchorY - (c.hasNotch ? 0 : 10), kTolerance);
     }
 }
 
@@ -256,11 +256,10 @@ TEST(NotchLayout, ScreenChoiceAndQtCoordinates)
     const QList<IslandScreen> screens = IslandScreen::fromDescriptions(
         {primary, laptop}, [](const ScreenDescription &s) { return s.builtIn ? 32.0 : 0.0; });
     ASSERT_EQ(screens.size(), 2);
-    EXPECT_EQ(screens[0].frame, (IslandRect{0, 0, 1920, 1080}));
-    EXPECT_EQ(screens[0].visibleFrame, (IslandRect{0, 0, 1920, 1053}));
-    EXPECT_EQ(screens[1].frame, (IslandRect{1920, 298, 1512, 982}));
-    EXPECT_EQ(screens[1].visibleFrame, (IslandRect{1920, 298, 1512, 944}));
-    EXPECT_EQ(screens[1].frame.toQt(primary.geometry), QRectF(laptop.geometry));
+    EXPECT_EQ(screens[0].frame, QRectF(primary.geometry));
+    EXPECT_EQ(screens[0].visibleFrame, QRectF(primary.availableGeometry));
+    EXPECT_EQ(screens[1].frame, QRectF(laptop.geometry));
+    EXPECT_EQ(screens[1].visibleFrame, QRectF(laptop.availableGeometry));
 
     DynamicIslandSettingsSnapshot applied;
     applied.displayMode = IslandDisplayMode::builtIn;
@@ -269,14 +268,14 @@ TEST(NotchLayout, ScreenChoiceAndQtCoordinates)
     EXPECT_EQ(layout->screen.description.outputName, QStringLiteral("eDP-1"));
     EXPECT_TRUE(layout->hasNotch);
     EXPECT_NEAR(layout->islandCenterX, 1920 + 756, kTolerance);
-    EXPECT_NEAR(layout->topAnchorY, 1280, kTolerance);
+    EXPECT_NEAR(layout->topAnchorY, -200, kTolerance);
     EXPECT_NEAR(layout->topPanelHeight, 38, kTolerance);
 
     applied.displayMode = IslandDisplayMode::mainDisplay;
     layout = NotchLayout::detect(screens, applied);
     ASSERT_TRUE(layout);
     EXPECT_FALSE(layout->hasNotch);
-    EXPECT_NEAR(layout->topAnchorY, 1053 - 0.15 * 27, kTolerance);
+    EXPECT_NEAR(layout->topAnchorY, 27 + 0.15 * 27, kTolerance);
 
     // An unknown id falls back to the built-in screen.
     applied.displayMode = IslandDisplayMode::specific;
