@@ -110,7 +110,7 @@ int run(const QStringList &arguments)
     out << "Audio outputs\n";
     for (const AudioOutputDevice &device : outputs.devices())
         out << "  " << (device.id == outputs.defaultDeviceID() ? "* " : "  ") << device.id << "  "
-            << device.name << "  [" << device.systemImage() << "]\n";
+            << device.name << "  [" << device.iconName() << "]\n";
 
     out << "Now playing\n  title        " << nowPlaying.title().value_or(QStringLiteral("-"))
         << "\n  artist       " << nowPlaying.artist().value_or(QStringLiteral("-"))

@@ -519,7 +519,7 @@ void DynamicIslandView::paintContent(QPainter &painter, const QRectF &card)
             if (y + kRowHeight > inner.bottom() + 1)
                 break;
             const QRectF symbolBox(inner.left(), y + (kRowHeight - 18) / 2, 18, 18);
-            paintSymbol(painter, symbolBox, row.systemImage, foreground);
+            paintSymbol(painter, symbolBox, row.iconName, foreground);
             const double textLeft = symbolBox.right() + 10;
             const double textWidth = inner.right() - textLeft;
             painter.setFont(titleFont);

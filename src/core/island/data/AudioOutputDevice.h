@@ -16,10 +16,10 @@ struct AudioOutputDevice
     QString formFactor;
 
     /**
-     * "macbook" for a built-in device; "headphones" when the lower-cased name contains "airpods"
-     * or "headphone", or the form factor is "headphone" or "headset"; else "speaker.wave.2.fill".
+     * "computer-laptop" for a built-in device; "audio-headphones" when the lower-cased name contains "airpods"
+     * or "headphone", or the form factor is "headphone" or "headset"; else "audio-speakers".
      */
-    QString systemImage() const;
+    QString iconName() const;
 
     friend bool operator==(const AudioOutputDevice &, const AudioOutputDevice &) = default;
 };

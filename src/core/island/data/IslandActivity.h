@@ -21,8 +21,8 @@ struct IslandActivity
     IslandActivityKind kind = IslandActivityKind::notification;
     QString title;
     std::optional<QString> subtitle;
-    /** Symbol name, for example "mic.fill". */
-    QString systemImage;
+    /** Freedesktop icon name, for example "audio-input-microphone". */
+    QString iconName;
     bool isPersistent = false;
     /** When it was last reported. */
     QDateTime activatedAt;

@@ -10,7 +10,7 @@ IslandActivity microphone()
                           IslandActivityKind::microphone,
                           QStringLiteral("Microphone in use"),
                           QStringLiteral("Default input active"),
-                          QStringLiteral("mic.fill"),
+                          QStringLiteral("audio-input-microphone"),
                           true,
                           {}};
 }
@@ -21,7 +21,7 @@ IslandActivity camera()
                           IslandActivityKind::camera,
                           QStringLiteral("Camera in use"),
                           QStringLiteral("Camera device active"),
-                          QStringLiteral("video.fill"),
+                          QStringLiteral("camera-web"),
                           true,
                           {}};
 }
@@ -33,7 +33,7 @@ IslandActivity audioDevice(const QString &name)
                           IslandActivityKind::audioDevice,
                           shown + QStringLiteral(" connected"),
                           std::nullopt,
-                          QStringLiteral("headphones"),
+                          QStringLiteral("audio-headphones"),
                           false,
                           {}};
 }
@@ -45,7 +45,7 @@ IslandActivity media(const std::optional<QString> &title, const std::optional<QS
                           IslandActivityKind::media,
                           title && !title->isEmpty() ? *title : QStringLiteral("Now Playing"),
                           artist,
-                          playing ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"),
+                          playing ? QStringLiteral("media-playback-start") : QStringLiteral("media-playback-pause"),
                           true,
                           {}};
 }
@@ -56,7 +56,7 @@ IslandActivity notification(const QString &title, const QString &body)
                           IslandActivityKind::notification,
                           title,
                           body.isEmpty() ? std::nullopt : std::optional<QString>(body),
-                          QStringLiteral("bell.badge.fill"),
+                          QStringLiteral("preferences-system-notifications"),
                           false,
                           {}};
 }

@@ -4,15 +4,15 @@
 
 namespace norv {
 
-QString AudioOutputDevice::systemImage() const
+QString AudioOutputDevice::iconName() const
 {
     if (isBuiltIn)
-        return QStringLiteral("macbook");
+        return QStringLiteral("computer-laptop");
     const QString lower = name.toLower();
     if (lower.contains(QLatin1String("airpods")) || lower.contains(QLatin1String("headphone")) ||
         formFactor == QLatin1String("headphone") || formFactor == QLatin1String("headset"))
-        return QStringLiteral("headphones");
-    return QStringLiteral("speaker.wave.2.fill");
+        return QStringLiteral("audio-headphones");
+    return QStringLiteral("audio-speakers");
 }
 
 IslandAudioOutputService::IslandAudioOutputService(IslandAudioBackend &backend, QObject *parent)

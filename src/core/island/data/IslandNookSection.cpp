@@ -4,19 +4,19 @@ namespace norv {
 
 namespace islandNookSection {
 
-QString systemImage(IslandNookSection section)
+QString iconName(IslandNookSection section)
 {
     switch (section) {
     case IslandNookSection::music:
-        return QStringLiteral("play.fill");
+        return QStringLiteral("media-playback-start");
     case IslandNookSection::monitor:
-        return QStringLiteral("waveform.path.ecg");
+        return QStringLiteral("utilities-system-monitor");
     case IslandNookSection::focus:
-        return QStringLiteral("timer");
+        return QStringLiteral("chronometer");
     case IslandNookSection::calendar:
-        return QStringLiteral("calendar");
+        return QStringLiteral("x-office-calendar");
     case IslandNookSection::tasks:
-        return QStringLiteral("checklist");
+        return QStringLiteral("checkbox");
     }
     return {};
 }

@@ -28,8 +28,8 @@ inline constexpr std::array kIslandNookDockSections{
     IslandNookSection::calendar};
 
 namespace islandNookSection {
-/** "play.fill", "waveform.path.ecg", "timer", "calendar", "checklist". */
-QString systemImage(IslandNookSection section);
+/** "media-playback-start", "utilities-system-monitor", "chronometer", "x-office-calendar", "checkbox". */
+QString iconName(IslandNookSection section);
 /** "island.nook.section." + raw value. */
 QString localizationKey(IslandNookSection section);
 } // namespace islandNookSection

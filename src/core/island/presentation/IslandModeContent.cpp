@@ -36,19 +36,19 @@ IslandModeContent IslandModeContent::of(IslandPresentationMode mode, const QLoca
         break;
     case IslandPresentationMode::mic:
         content =
-            card(QStringLiteral("mic.fill"), QStringLiteral("island.preview.mode.mic"), locale);
+            card(QStringLiteral("audio-input-microphone"), QStringLiteral("island.preview.mode.mic"), locale);
         break;
     case IslandPresentationMode::camera:
-        content = card(QStringLiteral("video.fill"), QStringLiteral("island.preview.mode.camera"),
+        content = card(QStringLiteral("camera-web"), QStringLiteral("island.preview.mode.camera"),
                        locale);
         break;
     case IslandPresentationMode::headphones:
-        content = card(QStringLiteral("headphones"),
+        content = card(QStringLiteral("audio-headphones"),
                        QStringLiteral("island.preview.mode.headphones"), locale);
         break;
     case IslandPresentationMode::notification:
         content.kind = Kind::notificationCard;
-        content.symbol = QStringLiteral("bell.badge.fill");
+        content.symbol = QStringLiteral("preferences-system-notifications");
         // The live island shows the notification that opened the card; the preview (and a card
         // without a banner) keeps the fixed sample texts.
         if (liveBanner && banner && banner->kind == IslandActivityKind::notification) {

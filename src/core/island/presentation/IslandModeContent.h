@@ -31,8 +31,8 @@ struct IslandModeContent
 
     /**
      * idle → the compact pill; hover, expanded, music → the nook; mic, camera, headphones → a
-     * device card ("mic.fill", "video.fill", "headphones" with their "island.preview.mode.*"
-     * titles); notification → "bell.badge.fill" with the transient `banner`'s title and subtitle
+     * device card ("audio-input-microphone", "camera-web", "audio-headphones" with their "island.preview.mode.*"
+     * titles); notification → "preferences-system-notifications" with the transient `banner`'s title and subtitle
      * when `liveBanner` is set and the banner is a notification, else the fixed preview texts;
      * multiple → one row per persistent activity.
      */

@@ -72,18 +72,18 @@ QList<IslandNookMetricTile> monitorTiles(const DynamicIslandSettingsSnapshot &se
         tiles.append({QStringLiteral("CPU"), QStringLiteral("cpu"),
                       percent(dashboard.cpu.totalUsage), Tile::Sparkline::cpu});
     if (settings.widgetShowsRAM)
-        tiles.append({QStringLiteral("RAM"), QStringLiteral("memorychip"),
+        tiles.append({QStringLiteral("RAM"), QStringLiteral("memory"),
                       percent(IslandCompactWidgetText::usedPercent(
                           double(dashboard.memory.usedBytes), double(dashboard.memory.totalBytes))),
                       Tile::Sparkline::ram});
     if (settings.widgetShowsBattery && dashboard.power.levelPercent)
         tiles.append({L10n::tr(QStringLiteral("island.widget.battery"), locale),
-                      QStringLiteral("battery.100"), percent(*dashboard.power.levelPercent),
+                      QStringLiteral("battery-full"), percent(*dashboard.power.levelPercent),
                       Tile::Sparkline::none});
     if (settings.widgetShowsDisk)
         tiles.append(
             {L10n::tr(QStringLiteral("island.widget.disk"), locale),
-             QStringLiteral("internaldrive"),
+             QStringLiteral("drive-harddisk"),
              percent(dashboard.disk.totalBytes < 1
                          ? 0
                          : IslandCompactWidgetText::usedPercent(double(dashboard.disk.usedBytes),
@@ -91,12 +91,12 @@ QList<IslandNookMetricTile> monitorTiles(const DynamicIslandSettingsSnapshot &se
              Tile::Sparkline::none});
     if (settings.widgetShowsNetwork)
         tiles.append({L10n::tr(QStringLiteral("island.widget.network"), locale),
-                      QStringLiteral("network"), networkSummary(dashboard.network, locale),
+                      QStringLiteral("network-wired"), networkSummary(dashboard.network, locale),
                       Tile::Sparkline::none});
     if (settings.widgetShowsTemperature) {
         const auto celsius = dashboard.temperature.cpuCelsius;
         tiles.append({L10n::tr(QStringLiteral("island.widget.temp"), locale),
-                      QStringLiteral("thermometer.medium"),
+                      QStringLiteral("sensors-temperature"),
                       celsius ? QString::asprintf("%.0f", *celsius) + QStringLiteral("°")
                               : QStringLiteral("—"),
                       Tile::Sparkline::none});

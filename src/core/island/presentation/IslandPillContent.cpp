@@ -25,14 +25,14 @@ IslandPillContent IslandPillContent::of(const CompactFocus &focus, const IslandC
     switch (focus.kind) {
     case CompactFocus::Kind::systemActivity:
         if (focus.activity) {
-            content.leadingSymbol = focus.activity->systemImage;
+            content.leadingSymbol = focus.activity->iconName;
             content.title = focus.activity->title;
         }
         break;
     case CompactFocus::Kind::restCapsule:
-        content.leadingSymbol = QStringLiteral("sparkles");
+        content.leadingSymbol = QStringLiteral("starred");
         content.leadingOpacity = 0.85;
-        content.trailingSymbol = QStringLiteral("ellipsis");
+        content.trailingSymbol = QStringLiteral("view-more");
         content.trailingOpacity = 0.75;
         break;
     case CompactFocus::Kind::media:

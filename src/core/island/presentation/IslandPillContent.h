@@ -17,11 +17,11 @@ struct IslandPillContent
 {
     CompactFocus focus;
 
-    /** systemActivity: the activity's symbol and title; restCapsule: "sparkles". */
+    /** systemActivity: the activity's symbol and title; restCapsule: "starred". */
     QString leadingSymbol;
     double leadingOpacity = 1;
     QString title;
-    /** restCapsule: "ellipsis". */
+    /** restCapsule: "view-more". */
     QString trailingSymbol;
     double trailingOpacity = 1;
 

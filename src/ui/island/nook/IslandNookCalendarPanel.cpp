@@ -249,7 +249,7 @@ void IslandNookCalendarPanel::paintEvent(QPaintEvent *)
         }
         return;
     }
-    const QIcon icon = IslandSymbols::icon(QStringLiteral("calendar"), fg, 14);
+    const QIcon icon = IslandSymbols::icon(QStringLiteral("x-office-calendar"), fg, 14);
     double left = 0;
     if (!icon.isNull()) {
         icon.paint(&painter, QRect(0, int(y + 3), 14, 14));

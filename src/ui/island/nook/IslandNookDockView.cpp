@@ -166,7 +166,7 @@ void IslandNookDockView::paintEvent(QPaintEvent *)
         const QColor tint = selected ? rgba(m_chrome.accent) : rgba(m_chrome.foreground, 0.82);
         const QRectF icon(item.left() + 12, item.center().y() - kIconSide / 2, kIconSide,
                           kIconSide);
-        const QString symbol = islandNookSection::systemImage(section);
+        const QString symbol = islandNookSection::iconName(section);
         const QIcon image = IslandSymbols::icon(symbol, tint, int(kIconSide));
         if (image.isNull()) {
             painter.setPen(tint);

@@ -187,8 +187,8 @@ void IslandNookFocusPanel::applyStyle()
                       .arg(css(fg), css(rgba(m_chrome.foreground, 0.82)), css(accent),
                            css(rgba(m_chrome.accent, 0.18))));
     m_dial->setAccent(accent);
-    IslandSymbols::decorate(m_sound, QStringLiteral("speaker.wave.2.fill"), fg);
-    IslandSymbols::decorate(m_stopwatch, QStringLiteral("stopwatch"), fg);
+    IslandSymbols::decorate(m_sound, QStringLiteral("audio-speakers"), fg);
+    IslandSymbols::decorate(m_stopwatch, QStringLiteral("chronometer"), fg);
 }
 
 void IslandNookFocusPanel::refresh()

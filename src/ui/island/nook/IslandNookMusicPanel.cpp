@@ -24,9 +24,9 @@ QColor rgba(const ColorComponents &c, double alpha = 1)
 
 const QStringList &controlSymbols()
 {
-    static const QStringList symbols{QStringLiteral("list.bullet"),   QStringLiteral("shuffle"),
-                                     QStringLiteral("backward.fill"), QStringLiteral("play.fill"),
-                                     QStringLiteral("forward.fill"),  QStringLiteral("macbook")};
+    static const QStringList symbols{QStringLiteral("view-list"),   QStringLiteral("media-playlist-shuffle"),
+                                     QStringLiteral("media-skip-backward"), QStringLiteral("media-playback-start"),
+                                     QStringLiteral("media-skip-forward"),  QStringLiteral("computer-laptop")};
     return symbols;
 }
 
@@ -73,7 +73,7 @@ IslandNookMusicPanel::IslandNookMusicPanel(IslandMusicControls controls, IslandN
         button->setIconSize(QSize(18, 18));
         m_controlButtons.append(button);
         row->addWidget(button);
-        if (symbol == QStringLiteral("play.fill"))
+        if (symbol == QStringLiteral("media-playback-start"))
             m_play = button;
     }
 
@@ -113,18 +113,18 @@ IslandNookMusicPanel::IslandNookMusicPanel(IslandMusicControls controls, IslandN
     const auto act = [this](const QString &symbol) {
         if (!m_actionsEnabled)
             return;
-        if (symbol == QStringLiteral("play.fill")) {
+        if (symbol == QStringLiteral("media-playback-start")) {
             IslandNookActions::run(m_controls.togglePlayPause);
             return;
         }
         IslandNookActions::run(m_actions.bringForward);
-        if (symbol == QStringLiteral("list.bullet")) {
+        if (symbol == QStringLiteral("view-list")) {
             IslandNookActions::run(m_actions.openMusicPlayer);
-        } else if (symbol == QStringLiteral("backward.fill")) {
+        } else if (symbol == QStringLiteral("media-skip-backward")) {
             IslandNookActions::run(m_controls.skipBackward);
-        } else if (symbol == QStringLiteral("forward.fill")) {
+        } else if (symbol == QStringLiteral("media-skip-forward")) {
             IslandNookActions::run(m_controls.skipForward);
-        } else if (symbol == QStringLiteral("macbook")) {
+        } else if (symbol == QStringLiteral("computer-laptop")) {
             m_showExtras = !m_showExtras;
             if (m_showExtras)
                 IslandNookActions::run(m_controls.refreshOutputs);
@@ -235,7 +235,7 @@ QToolButton *IslandNookMusicPanel::controlButton(const QString &symbol) const
 
 QString IslandNookMusicPanel::playSymbol() const
 {
-    return m_playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+    return m_playing ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start");
 }
 
 QPushButton *IslandNookMusicPanel::tabButton(IslandMusicPanelTab tab) const
@@ -314,7 +314,7 @@ void IslandNookMusicPanel::refresh()
             painter.drawImage(target, m_artwork);
         } else {
             painter.fillRect(QRectF(0, 0, side, side), QColor(255, 255, 255, 24));
-            const QString note = QStringLiteral("music.note");
+            const QString note = QStringLiteral("audio-x-generic");
             const QIcon placeholder = IslandSymbols::icon(note, fg, side / 2);
             const QRect mark(side / 4, side / 4, side / 2, side / 2);
             if (placeholder.isNull()) {
@@ -335,7 +335,7 @@ void IslandNookMusicPanel::refresh()
 
     for (QToolButton *button : std::as_const(m_controlButtons)) {
         const QString symbol = button == m_play ? playSymbol() : button->objectName();
-        const bool selected = button->objectName() == QStringLiteral("macbook") && m_showExtras;
+        const bool selected = button->objectName() == QStringLiteral("computer-laptop") && m_showExtras;
         IslandSymbols::decorate(button, symbol, selected ? rgba(m_chrome.accent) : fg, 18);
         button->setToolTip(symbol);
     }
@@ -348,7 +348,7 @@ void IslandNookMusicPanel::refresh()
     m_outputBody->setVisible(m_tab == IslandMusicPanelTab::output);
     m_applicationsBody->setVisible(m_tab == IslandMusicPanelTab::applications);
     m_applicationsIcon->setPixmap(
-        IslandSymbols::icon(QStringLiteral("music.note.list"), fg, 16).pixmap(16, 16));
+        IslandSymbols::icon(QStringLiteral("view-media-playlist"), fg, 16).pixmap(16, 16));
     m_applicationsTitle->setText(L10n::tr(QStringLiteral("island.nook.music.nowPlayingApp"), lang));
     m_applicationsDetail->setText(applicationsText());
 }
@@ -367,16 +367,16 @@ void IslandNookMusicPanel::rebuildOutputs()
     for (const AudioOutputDevice &device : std::as_const(m_devices)) {
         auto *row = new QPushButton(m_outputBody);
         const bool isDefault = m_defaultID == device.id;
-        const QIcon icon = IslandSymbols::icon(device.systemImage(), fg, 16);
+        const QIcon icon = IslandSymbols::icon(device.iconName(), fg, 16);
         row->setIcon(icon);
         row->setText((icon.isNull()
-                          ? IslandSymbols::fallbackText(device.systemImage()) + QStringLiteral("  ")
+                          ? IslandSymbols::fallbackText(device.iconName()) + QStringLiteral("  ")
                           : QString()) +
                      device.name +
                      (isDefault ? QStringLiteral("  ") +
-                                      IslandSymbols::fallbackText(QStringLiteral("checkmark"))
+                                      IslandSymbols::fallbackText(QStringLiteral("object-select"))
                                 : QString()));
-        row->setProperty("checkmark", isDefault);
+        row->setProperty("isDefault", isDefault);
         row->setProperty("outputID", device.id);
         row->setEnabled(m_actionsEnabled);
         const quint32 id = device.id;

@@ -36,9 +36,9 @@ struct IslandMusicControls
 
 /**
  * The nook's music panel: the cover (48 or 64 points × clamp(body width / 420, 0.7, 1), a
- * "music.note" placeholder without one), title and artist (the preview texts when absent), the
- * control row ("list.bullet", "shuffle", "backward.fill", play/pause, "forward.fill", "macbook")
- * and, toggled by "macbook", the audio extras with the output and applications tabs. Every
+ * "audio-x-generic" placeholder without one), title and artist (the preview texts when absent), the
+ * control row ("view-list", "media-playlist-shuffle", "media-skip-backward", play/pause, "media-skip-forward", "computer-laptop")
+ * and, toggled by "computer-laptop", the audio extras with the output and applications tabs. Every
  * control acts only with actions enabled.
  */
 class IslandNookMusicPanel : public QWidget

@@ -62,7 +62,7 @@ void paintArtwork(QPainter &painter, const QRectF &box, const IslandPillStyle &s
         paintSymbol(
             painter,
             box.adjusted(box.width() / 4, box.height() / 4, -box.width() / 4, -box.height() / 4),
-            QStringLiteral("music.note"), style.foreground);
+            QStringLiteral("audio-x-generic"), style.foreground);
     } else {
         const QSizeF scaled =
             QSizeF(style.artwork.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);

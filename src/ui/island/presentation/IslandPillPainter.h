@@ -44,7 +44,7 @@ double paintCapsule(QPainter &painter, const QRectF &box, const IslandFocusCompa
  *  moving with `style.wavePhase` when active, resting low otherwise. */
 void paintWaveform(QPainter &painter, const QRectF &box, bool active, const IslandPillStyle &style);
 
-/** The cover clipped to a rounded square, or a "music.note" placeholder. */
+/** The cover clipped to a rounded square, or a "audio-x-generic" placeholder. */
 void paintArtwork(QPainter &painter, const QRectF &box, const IslandPillStyle &style);
 
 } // namespace IslandPillPainter

@@ -9,27 +9,22 @@ class QAbstractButton;
 
 namespace norv::IslandSymbols {
 
-/**
- * The freedesktop icon name standing for a symbol name of the island ("mic.fill" →
- * "audio-input-microphone"); the one table for the island and its nook. An unknown symbol maps
- * to itself.
- */
-QString iconName(const QString &symbol);
+/** Every freedesktop icon name the island draws; Norv bundles an icon for each. */
+QStringList iconNames();
 
-/** Every symbol of the table. */
-QStringList symbols();
-
-/** A short text standing for the symbol where no icon of its name exists (no icon theme). */
-QString fallbackText(const QString &symbol);
+/** A short text standing for the icon where no icon of its name exists (no icon theme). */
+QString fallbackText(const QString &iconName);
 
 /**
- * The symbol's icon tinted in `color`: Norv bundles one for every symbol of the table, so the
- * island looks the same on every desktop; other names come from the desktop's icon theme.
+ * The icon of that freedesktop name tinted in `color`: Norv bundles one for every name of
+ * iconNames(), so the island looks the same on every desktop; other names come from the
+ * desktop's icon theme.
  */
-QIcon icon(const QString &symbol, const QColor &color, int size = 16);
+QIcon icon(const QString &iconName, const QColor &color, int size = 16);
 
-/** Puts the symbol's icon on `button`, or its fallback text when there is no such icon. */
-void decorate(QAbstractButton *button, const QString &symbol, const QColor &color, int size = 16);
+/** Puts the named icon on `button`, or its fallback text when there is no such icon. */
+void decorate(QAbstractButton *button, const QString &iconName, const QColor &color,
+              int size = 16);
 
 /** QColor of sRGB components (0…1) at `alpha`. */
 QColor color(double red, double green, double blue, double alpha = 1);

@@ -157,7 +157,7 @@ TEST(PulseAudioIntegration, DefaultSinkChangeShowsTheBannerAndOutputsSwitchTheSe
         if (device.name == QStringLiteral("Built-in Speakers"))
             speakers = device.id;
         if (device.name == QStringLiteral("USB Headset")) {
-            EXPECT_EQ(device.systemImage(), QStringLiteral("headphones"));
+            EXPECT_EQ(device.iconName(), QStringLiteral("audio-headphones"));
         }
     }
     ASSERT_TRUE(speakers);

@@ -33,14 +33,14 @@ TEST(IslandNookBinding, OutputRowTapSetsTheServersDefaultOutput)
 
     auto *music = qobject_cast<IslandNookMusicPanel *>(host.currentPanel());
     ASSERT_NE(music, nullptr);
-    QTest::mouseClick(music->controlButton(QStringLiteral("macbook")), Qt::LeftButton);
+    QTest::mouseClick(music->controlButton(QStringLiteral("computer-laptop")), Qt::LeftButton);
     ASSERT_EQ(music->outputRows().size(), 2);
-    EXPECT_TRUE(music->outputRows()[0]->property("checkmark").toBool());
+    EXPECT_TRUE(music->outputRows()[0]->property("isDefault").toBool());
 
     QTest::mouseClick(music->outputRows()[1], Qt::LeftButton);
     EXPECT_EQ(backend.m_model.defaultSinkName, QStringLiteral("usb"));
     EXPECT_EQ(outputs.defaultDeviceID(), 11u);
     // The change comes back through the service and moves the check mark.
     ASSERT_EQ(music->outputRows().size(), 2);
-    EXPECT_TRUE(music->outputRows()[1]->property("checkmark").toBool());
+    EXPECT_TRUE(music->outputRows()[1]->property("isDefault").toBool());
 }

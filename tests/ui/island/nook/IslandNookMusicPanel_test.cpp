@@ -58,11 +58,11 @@ TEST(IslandNookMusicPanel, ArtSizeAndPreviewTexts)
     }
     EXPECT_EQ(panel.titleText(), QStringLiteral("Nothing playing"));
     EXPECT_EQ(panel.artistText(), QStringLiteral("Unknown artist"));
-    EXPECT_EQ(panel.playSymbol(), QStringLiteral("play.fill"));
+    EXPECT_EQ(panel.playSymbol(), QStringLiteral("media-playback-start"));
     panel.setNowPlaying(QStringLiteral("Song"), QStringLiteral("Band"), true);
     EXPECT_EQ(panel.titleText(), QStringLiteral("Song"));
     EXPECT_EQ(panel.artistText(), QStringLiteral("Band"));
-    EXPECT_EQ(panel.playSymbol(), QStringLiteral("pause.fill"));
+    EXPECT_EQ(panel.playSymbol(), QStringLiteral("media-playback-pause"));
 }
 
 TEST(IslandNookMusicPanel, ControlsCallTheirServicesAndOutputRowsSetTheDefault)
@@ -75,12 +75,12 @@ TEST(IslandNookMusicPanel, ControlsCallTheirServicesAndOutputRowsSetTheDefault)
     panel.show();
 
     const std::vector<std::pair<const char *, QStringList>> table{
-        {"list.bullet", {"bringForward", "openMusicPlayer"}},
-        {"shuffle", {"bringForward"}},
-        {"backward.fill", {"bringForward", "skipBackward"}},
-        {"play.fill", {"togglePlayPause"}},
-        {"forward.fill", {"bringForward", "skipForward"}},
-        {"macbook", {"bringForward", "refreshOutputs"}},
+        {"view-list", {"bringForward", "openMusicPlayer"}},
+        {"media-playlist-shuffle", {"bringForward"}},
+        {"media-skip-backward", {"bringForward", "skipBackward"}},
+        {"media-playback-start", {"togglePlayPause"}},
+        {"media-skip-forward", {"bringForward", "skipForward"}},
+        {"computer-laptop", {"bringForward", "refreshOutputs"}},
     };
     for (const auto &[symbol, expected] : table) {
         SCOPED_TRACE(symbol);
@@ -92,8 +92,8 @@ TEST(IslandNookMusicPanel, ControlsCallTheirServicesAndOutputRowsSetTheDefault)
     }
     ASSERT_TRUE(panel.showsAudioExtras());
     ASSERT_EQ(panel.outputRows().size(), 2);
-    EXPECT_FALSE(panel.outputRows()[0]->property("checkmark").toBool());
-    EXPECT_TRUE(panel.outputRows()[1]->property("checkmark").toBool());
+    EXPECT_FALSE(panel.outputRows()[0]->property("isDefault").toBool());
+    EXPECT_TRUE(panel.outputRows()[1]->property("isDefault").toBool());
     calls.log.clear();
     QTest::mouseClick(panel.outputRows()[0], Qt::LeftButton);
     EXPECT_EQ(calls.log, (QStringList{"bringForward", "setDefaultOutput 3"}));
@@ -104,7 +104,7 @@ TEST(IslandNookMusicPanel, ControlsCallTheirServicesAndOutputRowsSetTheDefault)
 
     // The extras hide again without a refresh.
     calls.log.clear();
-    QTest::mouseClick(panel.controlButton(QStringLiteral("macbook")), Qt::LeftButton);
+    QTest::mouseClick(panel.controlButton(QStringLiteral("computer-laptop")), Qt::LeftButton);
     EXPECT_FALSE(panel.showsAudioExtras());
     EXPECT_EQ(calls.log, QStringList{"bringForward"});
 }
@@ -117,13 +117,13 @@ TEST(IslandNookMusicPanel, WithoutActionsEveryControlShowsAndDoesNothing)
     panel.resize(420, 300);
     panel.show();
     // Open the extras first so the rows and tabs are on screen too.
-    QTest::mouseClick(panel.controlButton(QStringLiteral("macbook")), Qt::LeftButton);
+    QTest::mouseClick(panel.controlButton(QStringLiteral("computer-laptop")), Qt::LeftButton);
     calls.log.clear();
     panel.setActionsEnabled(false);
 
     QList<QAbstractButton *> controls;
     for (const char *symbol :
-         {"list.bullet", "shuffle", "backward.fill", "play.fill", "forward.fill", "macbook"})
+         {"view-list", "media-playlist-shuffle", "media-skip-backward", "media-playback-start", "media-skip-forward", "computer-laptop"})
         controls << panel.controlButton(QString::fromLatin1(symbol));
     controls << panel.tabButton(IslandMusicPanelTab::applications);
     for (QPushButton *row : panel.outputRows())

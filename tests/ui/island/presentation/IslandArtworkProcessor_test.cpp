@@ -76,21 +76,16 @@ TEST(IslandArtworkProcessor, ProcessesEachCoverOnceOffTheCallingThread)
     EXPECT_DOUBLE_EQ(processor.palette({0, 0, 1}).secondary.alpha, 0.72);
 }
 
-TEST(IslandSymbols, OneTableMapsSymbolsToFreedesktopNames)
+TEST(IslandSymbols, EveryIconNameIsBundledAndDrawsInTheAskedColour)
 {
-    EXPECT_EQ(IslandSymbols::iconName(QStringLiteral("mic.fill")),
-              QStringLiteral("audio-input-microphone"));
-    EXPECT_EQ(IslandSymbols::iconName(QStringLiteral("play.fill")),
-              QStringLiteral("media-playback-start"));
-    EXPECT_EQ(IslandSymbols::iconName(QStringLiteral("unknown.symbol")),
-              QStringLiteral("unknown.symbol"));
-    // Every symbol draws from an icon Norv bundles, in the colour asked for, with or without
-    // an icon theme on the desktop.
-    for (const QString &symbol : IslandSymbols::symbols()) {
-        const QString name = IslandSymbols::iconName(symbol);
+    // Every name draws from an icon Norv bundles, in the colour asked for, with or without
+    // an icon theme on the desktop, and has a text for a button without an icon.
+    ASSERT_FALSE(IslandSymbols::iconNames().isEmpty());
+    for (const QString &name : IslandSymbols::iconNames()) {
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/norv/icons/%1.svg").arg(name)))
-            << symbol.toStdString() << " -> " << name.toStdString();
-        const QImage drawn = IslandSymbols::icon(symbol, QColor(0, 200, 0), 18)
+            << name.toStdString();
+        EXPECT_FALSE(IslandSymbols::fallbackText(name).isEmpty()) << name.toStdString();
+        const QImage drawn = IslandSymbols::icon(name, QColor(0, 200, 0), 18)
                                  .pixmap(18, 18)
                                  .toImage()
                                  .convertToFormat(QImage::Format_ARGB32);
@@ -105,7 +100,7 @@ TEST(IslandSymbols, OneTableMapsSymbolsToFreedesktopNames)
                 if (pixel.red() > 2 || std::abs(pixel.green() - 200) > 2 || pixel.blue() > 2)
                     ++offColour;
             }
-        EXPECT_GT(inked, 12) << symbol.toStdString(); // a visible shape, not a stray dot
-        EXPECT_EQ(offColour, 0) << symbol.toStdString();
+        EXPECT_GT(inked, 12) << name.toStdString(); // a visible shape, not a stray dot
+        EXPECT_EQ(offColour, 0) << name.toStdString();
     }
 }

@@ -74,7 +74,7 @@ IslandActivity activity(const QString &id, IslandActivityKind kind, const QStrin
     a.kind = kind;
     a.title = title;
     a.subtitle = std::move(subtitle);
-    a.systemImage = symbol;
+    a.iconName = symbol;
     a.isPersistent = kind != IslandActivityKind::notification;
     return a;
 }
@@ -189,10 +189,10 @@ TEST_F(DynamicIslandViewTest, EachModeDrawsItsContentOnTheChromeInsideTheClipSha
 {
     activities.upsertPersistent(
         activity(islandActivityID::microphone(), IslandActivityKind::microphone,
-                 QStringLiteral("Microphone in use"), QStringLiteral("mic.fill")));
+                 QStringLiteral("Microphone in use"), QStringLiteral("audio-input-microphone")));
     activities.upsertPersistent(activity(
         islandActivityID::camera(), IslandActivityKind::camera, QStringLiteral("Camera in use"),
-        QStringLiteral("video.fill"), QStringLiteral("Video call")));
+        QStringLiteral("camera-web"), QStringLiteral("Video call")));
     reduceMotion = true;
 
     struct Case
@@ -206,13 +206,13 @@ TEST_F(DynamicIslandViewTest, EachModeDrawsItsContentOnTheChromeInsideTheClipSha
         {IslandPresentationMode::hover, IslandModeContent::Kind::nook, {}},
         {IslandPresentationMode::expanded, IslandModeContent::Kind::nook, {}},
         {IslandPresentationMode::mic, IslandModeContent::Kind::deviceCard,
-         QStringLiteral("mic.fill")},
+         QStringLiteral("audio-input-microphone")},
         {IslandPresentationMode::camera, IslandModeContent::Kind::deviceCard,
-         QStringLiteral("video.fill")},
+         QStringLiteral("camera-web")},
         {IslandPresentationMode::headphones, IslandModeContent::Kind::deviceCard,
-         QStringLiteral("headphones")},
+         QStringLiteral("audio-headphones")},
         {IslandPresentationMode::notification, IslandModeContent::Kind::notificationCard,
-         QStringLiteral("bell.badge.fill")},
+         QStringLiteral("preferences-system-notifications")},
         {IslandPresentationMode::multiple, IslandModeContent::Kind::activityList, {}},
     };
     for (const Case &c : cases) {
@@ -304,7 +304,7 @@ TEST_F(DynamicIslandViewTest, SettingsAndModeComeFromTheAppliedStateOnlyWhenInte
     EXPECT_EQ(live.modeContent().kind, IslandModeContent::Kind::nook);
     EXPECT_EQ(draft.presentationMode(), IslandPresentationMode::camera);
     draft.setMode(IslandPresentationMode::mic);
-    EXPECT_EQ(draft.modeContent().symbol, QStringLiteral("mic.fill"));
+    EXPECT_EQ(draft.modeContent().symbol, QStringLiteral("audio-input-microphone"));
     // The live island ignores the preview's mode.
     live.setMode(IslandPresentationMode::mic);
     EXPECT_EQ(live.presentationMode(), IslandPresentationMode::expanded);
@@ -327,7 +327,7 @@ TEST_F(DynamicIslandViewTest, TheLiveNotificationCardNamesTheBannerAndThePreview
 
     activities.showTransient(activity(
         QStringLiteral("n1"), IslandActivityKind::notification, QStringLiteral("Build finished"),
-        QStringLiteral("bell.badge.fill"), QStringLiteral("All 12 tests passed")));
+        QStringLiteral("preferences-system-notifications"), QStringLiteral("All 12 tests passed")));
     EXPECT_EQ(live.modeContent().title, QStringLiteral("Build finished"));
     EXPECT_EQ(live.modeContent().body, QStringLiteral("All 12 tests passed"));
     EXPECT_EQ(sample.modeContent().title, fixedTitle);
@@ -460,10 +460,10 @@ TEST_F(DynamicIslandViewTest, ThePillFollowsTheActivityStoreAndTheFocusTimer)
     DynamicIslandView view(services(true, plainMetrics()));
     activities.upsertPersistent(
         activity(islandActivityID::microphone(), IslandActivityKind::microphone,
-                 QStringLiteral("Microphone in use"), QStringLiteral("mic.fill")));
+                 QStringLiteral("Microphone in use"), QStringLiteral("audio-input-microphone")));
     IslandPillContent pill = view.pillContent();
     EXPECT_EQ(pill.focus.kind, CompactFocus::Kind::systemActivity);
-    EXPECT_EQ(pill.leadingSymbol, QStringLiteral("mic.fill"));
+    EXPECT_EQ(pill.leadingSymbol, QStringLiteral("audio-input-microphone"));
     EXPECT_EQ(pill.title, QStringLiteral("Microphone in use"));
 
     nowPlaying.set(QStringLiteral("Song"), true);
@@ -566,7 +566,7 @@ TEST_F(DynamicIslandViewTest, WritesScreenshotsWhenAskedTo)
     nook.stopFocusTimer();
     activities.upsertPersistent(
         activity(islandActivityID::microphone(), IslandActivityKind::microphone,
-                 QStringLiteral("Microphone in use"), QStringLiteral("mic.fill")));
+                 QStringLiteral("Microphone in use"), QStringLiteral("audio-input-microphone")));
     shoot(QStringLiteral("pill-microphone"), IslandPresentationMode::idle, plainMetrics());
     shoot(QStringLiteral("mic-card"), IslandPresentationMode::mic, plainMetrics());
 
@@ -582,7 +582,7 @@ TEST_F(DynamicIslandViewTest, WritesScreenshotsWhenAskedTo)
 
     activities.showTransient(activity(
         QStringLiteral("n1"), IslandActivityKind::notification, QStringLiteral("Backup finished"),
-        QStringLiteral("bell.badge.fill"), QStringLiteral("1,204 files copied to the NAS")));
+        QStringLiteral("preferences-system-notifications"), QStringLiteral("1,204 files copied to the NAS")));
     state.enqueueNotification(IslandPresentationMode::notification, 4);
     shoot(QStringLiteral("notification"), IslandPresentationMode::notification, plainMetrics(),
           true);

@@ -27,26 +27,26 @@ TEST(IslandAudioOutputService, BuiltInAndSymbolsFollowTheSinkProperties)
     };
     const std::vector<Case> cases{
         {"laptop speakers", sink("Built-in Audio Analog Stereo", "internal", "pci", false), true,
-         "macbook"},
+         "computer-laptop"},
         {"onboard without a form factor", sink("Built-in Audio", "", "pci", false), true,
-         "macbook"},
-        {"SoC audio", sink("Speakers", "", "platform", false), true, "macbook"},
+         "computer-laptop"},
+        {"SoC audio", sink("Speakers", "", "platform", false), true, "computer-laptop"},
         {"HDMI of the onboard graphics", sink("HDMI / DisplayPort", "", "pci", true), false,
-         "speaker.wave.2.fill"},
-        {"USB interface", sink("Scarlett 2i2 USB", "", "usb", false), false, "speaker.wave.2.fill"},
-        {"USB headset", sink("USB Headset", "headset", "usb", false), false, "headphones"},
+         "audio-speakers"},
+        {"USB interface", sink("Scarlett 2i2 USB", "", "usb", false), false, "audio-speakers"},
+        {"USB headset", sink("USB Headset", "headset", "usb", false), false, "audio-headphones"},
         {"Bluetooth earbuds by name", sink("AirPods Pro", "", "bluetooth", false), false,
-         "headphones"},
+         "audio-headphones"},
         {"headphones by form factor", sink("WH-1000XM4", "headphone", "bluetooth", false), false,
-         "headphones"},
+         "audio-headphones"},
         {"external speaker form factor", sink("Speaker", "speaker", "usb", false), false,
-         "speaker.wave.2.fill"},
+         "audio-speakers"},
     };
     for (const Case &c : cases) {
         const bool builtIn = IslandAudioOutputService::isBuiltIn(c.sink);
         EXPECT_EQ(builtIn, c.builtIn) << c.name;
         const AudioOutputDevice device{1, c.sink.description, builtIn, c.sink.formFactor};
-        EXPECT_EQ(device.systemImage(), c.symbol) << c.name;
+        EXPECT_EQ(device.iconName(), c.symbol) << c.name;
     }
 }
 

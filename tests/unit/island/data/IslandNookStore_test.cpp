@@ -33,7 +33,7 @@ TEST(IslandNookStore, StoredKeysAreReadWithTheirRules)
          IslandFocusMode::concentration, 25, 0},
         {"unknown section", [](auto &s) { s.setString("island.nook.section", "Music"); },
          IslandNookSection::monitor, IslandFocusMode::concentration, 25, 0},
-        {"calendar section", [](auto &s) { s.setString("island.nook.section", "calendar"); },
+        {"calendar section", [](auto &s) { s.setString("island.nook.section", "x-office-calendar"); },
          IslandNookSection::calendar, IslandFocusMode::concentration, 25, 0},
         {"break time", [](auto &s) { s.setString("island.nook.focusMode", "breakTime"); },
          IslandNookSection::monitor, IslandFocusMode::breakTime, 25, 0},
@@ -172,8 +172,8 @@ TEST(IslandNookStore, SectionsAndSparklines)
     IslandNookStore store(*prefs, scheduler);
     store.selectSection(IslandNookSection::music);
     EXPECT_EQ(prefs->stringValue("island.nook.section"), QStringLiteral("music"));
-    EXPECT_EQ(islandNookSection::systemImage(IslandNookSection::monitor),
-              QStringLiteral("waveform.path.ecg"));
+    EXPECT_EQ(islandNookSection::iconName(IslandNookSection::monitor),
+              QStringLiteral("utilities-system-monitor"));
     EXPECT_EQ(islandNookSection::localizationKey(IslandNookSection::tasks),
               QStringLiteral("island.nook.section.tasks"));
     EXPECT_EQ(kIslandNookDockSections.size(), 4u);

@@ -249,7 +249,7 @@ TEST(SystemEventManager, AudioDeviceAnnouncesChangesButNeverTheFirstReading)
         const auto banner = rig.store->transientBanner();
         EXPECT_EQ(banner ? std::optional(banner->title) : std::nullopt, c.banner) << c.name;
         if (banner) {
-            EXPECT_EQ(banner->systemImage, QStringLiteral("headphones"));
+            EXPECT_EQ(banner->iconName, QStringLiteral("audio-headphones"));
             EXPECT_FALSE(banner->isPersistent);
         }
         const int presented = (rig.interaction->activeNotification() == Mode::headphones ? 1 : 0) +
@@ -301,29 +301,29 @@ TEST(SystemEventManager, MediaSignatureAndPausedCases)
          Phase::idle,
          {{song, band, true}},
          song,
-         "play.fill",
+         "media-playback-start",
          1},
         {"same track again queues nothing",
          true,
          Phase::idle,
          {{song, band, true}, {song, band, true}},
          song,
-         "play.fill",
+         "media-playback-start",
          1},
         {"new track with the island open",
          true,
          Phase::expanded,
          {{song, band, true}},
          song,
-         "play.fill",
+         "media-playback-start",
          0},
-        {"expansion off", false, Phase::idle, {{song, band, true}}, song, "play.fill", 0},
+        {"expansion off", false, Phase::idle, {{song, band, true}}, song, "media-playback-start", 0},
         {"paused with a title",
          true,
          Phase::idle,
          {{song, std::nullopt, false}},
          song,
-         "pause.fill",
+         "media-playback-pause",
          1},
         {"paused without a title",
          true,
@@ -337,7 +337,7 @@ TEST(SystemEventManager, MediaSignatureAndPausedCases)
          Phase::idle,
          {{std::nullopt, std::nullopt, true}},
          QStringLiteral("Now Playing"),
-         "play.fill",
+         "media-playback-start",
          0},
     };
     for (const Case &c : cases) {
@@ -351,7 +351,7 @@ TEST(SystemEventManager, MediaSignatureAndPausedCases)
         const auto media = rig.activity(islandActivityID::media());
         EXPECT_EQ(media ? std::optional(media->title) : std::nullopt, c.shownTitle) << c.name;
         if (media) {
-            EXPECT_EQ(media->systemImage, c.symbol) << c.name;
+            EXPECT_EQ(media->iconName, c.symbol) << c.name;
         }
         const int presented = (rig.interaction->activeNotification() == Mode::music ? 1 : 0) +
                               waiting(rig, Mode::music);

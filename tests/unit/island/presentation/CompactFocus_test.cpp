@@ -17,7 +17,7 @@ IslandActivity activity(IslandActivityKind kind, const QString &title, const QSt
     a.id = toString(kind);
     a.kind = kind;
     a.title = title;
-    a.systemImage = symbol;
+    a.iconName = symbol;
     a.isPersistent = true;
     return a;
 }
@@ -42,7 +42,7 @@ TEST(CompactFocus, FirstMatchingRuleWins)
 {
     const IslandActivity mic =
         activity(IslandActivityKind::microphone, QStringLiteral("Microphone in use"),
-                 QStringLiteral("mic.fill"));
+                 QStringLiteral("audio-input-microphone"));
     struct Case
     {
         const char *name;
@@ -124,9 +124,9 @@ TEST(IslandPillContent, ShowsWhatEachFocusNeeds)
     // With them off: the rest capsule's two symbols.
     input.settings.eventSystemMetricsEnabled = false;
     pill = IslandPillContent::of(input, kEnglish);
-    EXPECT_EQ(pill.leadingSymbol, QStringLiteral("sparkles"));
+    EXPECT_EQ(pill.leadingSymbol, QStringLiteral("starred"));
     EXPECT_DOUBLE_EQ(pill.leadingOpacity, 0.85);
-    EXPECT_EQ(pill.trailingSymbol, QStringLiteral("ellipsis"));
+    EXPECT_EQ(pill.trailingSymbol, QStringLiteral("view-more"));
     EXPECT_DOUBLE_EQ(pill.trailingOpacity, 0.75);
     EXPECT_TRUE(pill.widgets.isEmpty());
 
@@ -134,9 +134,9 @@ TEST(IslandPillContent, ShowsWhatEachFocusNeeds)
     input = quiet();
     input.dominantActivity =
         activity(IslandActivityKind::microphone, QStringLiteral("Microphone in use"),
-                 QStringLiteral("mic.fill"));
+                 QStringLiteral("audio-input-microphone"));
     pill = IslandPillContent::of(input, kEnglish);
-    EXPECT_EQ(pill.leadingSymbol, QStringLiteral("mic.fill"));
+    EXPECT_EQ(pill.leadingSymbol, QStringLiteral("audio-input-microphone"));
     EXPECT_EQ(pill.title, QStringLiteral("Microphone in use"));
 
     // Media: 24-point art off a notch, 28 on one; the waveform moves only while playing.
@@ -204,8 +204,8 @@ TEST(IslandModeContent, EachModeHasItsContent)
 {
     const QList<IslandActivity> persistent{
         activity(IslandActivityKind::microphone, QStringLiteral("Microphone in use"),
-                 QStringLiteral("mic.fill")),
-        activity(IslandActivityKind::media, QStringLiteral("Song"), QStringLiteral("music.note"))};
+                 QStringLiteral("audio-input-microphone")),
+        activity(IslandActivityKind::media, QStringLiteral("Song"), QStringLiteral("audio-x-generic"))};
     using C = IslandModeContent::Kind;
     struct Case
     {
@@ -219,10 +219,10 @@ TEST(IslandModeContent, EachModeHasItsContent)
              {IslandPresentationMode::hover, C::nook, "", ""},
              {IslandPresentationMode::expanded, C::nook, "", ""},
              {IslandPresentationMode::music, C::nook, "", ""},
-             {IslandPresentationMode::mic, C::deviceCard, "mic.fill", "Microphone"},
-             {IslandPresentationMode::camera, C::deviceCard, "video.fill", "Camera"},
-             {IslandPresentationMode::headphones, C::deviceCard, "headphones", "Headphones"},
-             {IslandPresentationMode::notification, C::notificationCard, "bell.badge.fill",
+             {IslandPresentationMode::mic, C::deviceCard, "audio-input-microphone", "Microphone"},
+             {IslandPresentationMode::camera, C::deviceCard, "camera-web", "Camera"},
+             {IslandPresentationMode::headphones, C::deviceCard, "audio-headphones", "Headphones"},
+             {IslandPresentationMode::notification, C::notificationCard, "preferences-system-notifications",
               "New notification"},
              {IslandPresentationMode::multiple, C::activityList, "", ""}}) {
         SCOPED_TRACE(toString(c.mode).toStdString());
@@ -241,7 +241,7 @@ TEST(IslandModeContent, EachModeHasItsContent)
 TEST(IslandModeContent, NotificationCardShowsTheBannerOnlyInTheLiveIsland)
 {
     IslandActivity banner = activity(IslandActivityKind::notification,
-                                     QStringLiteral("Memory freed"), QStringLiteral("bell"));
+                                     QStringLiteral("Memory freed"), QStringLiteral("preferences-system-notifications"));
     banner.subtitle = QStringLiteral("1.2 GB reclaimed");
     const auto mode = IslandPresentationMode::notification;
 

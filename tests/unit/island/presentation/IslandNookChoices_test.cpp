@@ -73,7 +73,7 @@ TEST(IslandNookChoices, MonitorTilesInOrderWithTheirValues)
     tiles = C::monitorTiles(s, d, kEnglish);
     ASSERT_EQ(tiles.size(), 6);
     EXPECT_EQ(tiles[2].title, QStringLiteral("Battery"));
-    EXPECT_EQ(tiles[2].symbol, QStringLiteral("battery.100"));
+    EXPECT_EQ(tiles[2].symbol, QStringLiteral("battery-full"));
     EXPECT_EQ(tiles[2].value, QStringLiteral("77%"));
     EXPECT_EQ(tiles[5].value, QStringLiteral("61°"));
 
