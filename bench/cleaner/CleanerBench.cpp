@@ -13,10 +13,10 @@
 //   memory: the peak resident growth during the engine's scan, per listed file.
 // It prints the figures and the ratios.
 
+#include "core/base/Clock.h"
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/cleaner/ProcOpenFiles.h"
-#include "core/common/Clock.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QCoreApplication>

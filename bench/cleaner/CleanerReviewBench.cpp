@@ -8,9 +8,9 @@
 //            building the items until the first paint (what a widget-per-row list costs).
 // Each is the median of a few runs; the target for opening is under 300 ms.
 
+#include "core/base/Clock.h"
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
-#include "core/common/Clock.h"
 #include "core/settings/PreferencesStore.h"
 #include "ui/cleaner/CleanerCategoryCard.h"
 

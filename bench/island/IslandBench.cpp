@@ -9,7 +9,7 @@
 //    label every second, both measured at the same time in child processes.
 //  - resident memory of norv with the island on against norv with it off.
 // Usage: norv_bench_island [--samples N] [--duration SECONDS]
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandStateManager.h"
 #include "core/settings/DynamicIslandConfiguration.h"

@@ -13,8 +13,8 @@
 //
 //   norv_bench_islanddata [sources|calendar|stream ...] [--seconds 60]
 
-#include "core/common/Clock.h"
-#include "core/common/QtTimerScheduler.h"
+#include "core/base/Clock.h"
+#include "core/base/QtTimerScheduler.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandStateManager.h"
 #include "core/island/data/DynamicIslandStateManager.h"

@@ -14,7 +14,7 @@
 //
 //   norv_bench_islandsettings [--runs 30] [--seconds 60] [--cpu-only]
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"

@@ -12,8 +12,8 @@
 //    now-playing monitor takes it, then reduced by the artwork processor), against the same
 //    pill before it arrives, with the longest gap between two 16 ms frames meanwhile.
 // Usage: norv_bench_islandview [--samples N] [--duration SECONDS]
-#include "core/common/Clock.h"
-#include "core/common/TimerScheduler.h"
+#include "core/base/Clock.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandChromeStyle.h"
 #include "core/island/IslandStateManager.h"

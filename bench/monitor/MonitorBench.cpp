@@ -5,7 +5,7 @@
 //   norv_bench_monitor [--extra 500] [--samples 10000]
 //   norv_bench_monitor --inner N      (N full samples, for instruction counts under callgrind)
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/monitor/HwmonSensors.h"

@@ -5,7 +5,7 @@
 //
 //   norv_bench_overview [--runs 40]
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppServices.h"
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QTimer>
 

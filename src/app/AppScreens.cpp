@@ -1,9 +1,9 @@
 #include "app/AppScreens.h"
 #include "app/AppServices.h"
 
+#include "core/base/Clock.h"
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
-#include "core/common/Clock.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/DiagnosticsStore.h"
 #include "core/island/IslandAnimationPolicy.h"

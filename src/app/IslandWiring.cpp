@@ -1,8 +1,8 @@
 #include "app/IslandWiring.h"
 
 #include "app/AppServices.h"
-#include "core/common/Clock.h"
-#include "core/common/TimerScheduler.h"
+#include "core/base/Clock.h"
+#include "core/base/TimerScheduler.h"
 #include "core/settings/SettingsEnums.h"
 #include "platform/linux/island/LinuxNotchDetector.h"
 #include "platform/linux/island/X11IslandEnvironment.h"

@@ -3,7 +3,7 @@
 #include "app/AppScreens.h"
 #include "app/SingleInstance.h"
 #include "app/UnixSignalBridge.h"
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
 #include "ui/shell/MainWindow.h"

@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
-#include "core/common/NorvPaths.h"
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
+#include "core/base/NorvPaths.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

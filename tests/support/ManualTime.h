@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/common/Clock.h"
-#include "core/common/TimerScheduler.h"
+#include "core/base/Clock.h"
+#include "core/base/TimerScheduler.h"
 
 #include <QDateTime>
 

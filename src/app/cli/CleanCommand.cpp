@@ -3,13 +3,13 @@
 #include "app/UnixSignalBridge.h"
 #include "app/cli/CliRegistry.h"
 
+#include "core/base/ByteCountFormat.h"
+#include "core/base/Clock.h"
+#include "core/base/EscapedText.h"
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/cleaner/CleanerLocations.h"
 #include "core/cleaner/ProcOpenFiles.h"
-#include "core/common/ByteCountFormat.h"
-#include "core/common/Clock.h"
-#include "core/common/EscapedText.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "app/cli/CliRegistry.h"
 
-#include "core/common/Clock.h"
-#include "core/common/TimerScheduler.h"
+#include "core/base/Clock.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandStateManager.h"
 #include "core/island/data/DynamicIslandStateManager.h"

@@ -4,9 +4,9 @@
 #include "app/UnixSignalBridge.h"
 #include "app/cli/CliRegistry.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
+#include "core/base/TimerScheduler.h"
 #include "core/common/L10n.h"
-#include "core/common/TimerScheduler.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"

@@ -1,9 +1,9 @@
 // "norv monitor" and "norv fans": the monitor engine in a terminal, without a display.
 
 #include "app/cli/CliRegistry.h"
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
+#include "core/base/TimerScheduler.h"
 #include "core/common/L10n.h"
-#include "core/common/TimerScheduler.h"
 #include "core/monitor/FanControlService.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/PreferencesStore.h"

@@ -1,12 +1,12 @@
 #include "core/cleaner/CleanerEngine.h"
 
+#include "core/base/Clock.h"
+#include "core/base/EscapedText.h"
+#include "core/base/NorvLogger.h"
 #include "core/cleaner/CleanLock.h"
 #include "core/cleaner/CleanerDeleter.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/cleaner/ProcOpenFiles.h"
-#include "core/common/Clock.h"
-#include "core/common/EscapedText.h"
-#include "core/diagnostics/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QDir>

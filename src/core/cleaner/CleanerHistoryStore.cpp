@@ -1,6 +1,6 @@
 #include "core/cleaner/CleanerHistoryStore.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 #include "core/cleaner/CleanerLocations.h"
 
+#include "core/base/NorvPaths.h"
 #include "core/cleaner/SafetyValidator.h"
-#include "core/common/NorvPaths.h"
 
 #include <QDir>
 #include <QFile>

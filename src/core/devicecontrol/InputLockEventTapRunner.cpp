@@ -1,10 +1,10 @@
 #include "core/devicecontrol/InputLockEventTapRunner.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
+#include "core/base/NorvLogger.h"
 #include "core/devicecontrol/EmergencyGesture.h"
 #include "core/devicecontrol/InputEventSink.h"
 #include "core/devicecontrol/InputEventTap.h"
-#include "core/diagnostics/NorvLogger.h"
 
 #include <QScopeGuard>
 

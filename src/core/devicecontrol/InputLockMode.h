@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/EnumNames.h"
+#include "core/base/EnumNames.h"
 #include <QString>
 
 namespace norv {

@@ -1,9 +1,9 @@
 #include "core/devicecontrol/InputLockService.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
+#include "core/base/NorvLogger.h"
 #include "core/devicecontrol/InputEventSink.h"
 #include "core/devicecontrol/InputEventTap.h"
-#include "core/diagnostics/NorvLogger.h"
 #include "core/permissions/PermissionBackend.h"
 #include "core/settings/AppConfiguration.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/devicecontrol/InputEvent.h"
 #include "core/devicecontrol/InputLockEventTapRunner.h"
 #include "core/devicecontrol/InputLockState.h"

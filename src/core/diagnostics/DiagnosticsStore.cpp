@@ -1,6 +1,6 @@
 #include "core/diagnostics/DiagnosticsStore.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 
 #include <QCoreApplication>
 #include <QStringList>

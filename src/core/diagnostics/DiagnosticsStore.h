@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/NorvLogCategory.h"
 #include "core/diagnostics/DiagnosticsEntry.h"
-#include "core/diagnostics/NorvLogCategory.h"
 
 #include <QList>
 #include <QLocale>

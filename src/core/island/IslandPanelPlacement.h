@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/island/IslandLayoutMetrics.h"
-#include <QRectF>
 #include "core/island/NotchLayout.h"
+#include <QRectF>
 
 #include <QList>
 #include <QRect>

@@ -2,8 +2,7 @@
 
 namespace norv {
 
-IslandScreen IslandScreen::fromDescription(const ScreenDescription &screen,
-                                           double topSafeAreaInset)
+IslandScreen IslandScreen::fromDescription(const ScreenDescription &screen, double topSafeAreaInset)
 {
     IslandScreen result;
     result.description = screen;

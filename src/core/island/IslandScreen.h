@@ -11,8 +11,8 @@ namespace norv {
 
 /**
  * A screen as the island's geometry sees it: the common description plus the frames in Qt global
- * coordinates (logical pixels, y down) and the facts about a camera housing at the top edge. A plain
- * value; pure.
+ * coordinates (logical pixels, y down) and the facts about a camera housing at the top edge. A
+ * plain value; pure.
  */
 struct IslandScreen
 {

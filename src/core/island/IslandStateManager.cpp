@@ -1,6 +1,6 @@
 #include "core/island/IslandStateManager.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/settings/AppConfiguration.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/IslandInteractionPhase.h"
 #include "core/island/IslandPresentationMode.h"
 #include "core/island/IslandTransitionSource.h"

@@ -13,8 +13,8 @@
 namespace norv {
 
 /**
- * Where and how large the island is on one screen, in Qt global coordinates (logical pixels, y down).
- * A value compared field by field; detect() is pure.
+ * Where and how large the island is on one screen, in Qt global coordinates (logical pixels, y
+ * down). A value compared field by field; detect() is pure.
  */
 struct NotchLayout
 {

@@ -1,6 +1,6 @@
 #include "core/monitor/FanControlService.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/monitor/HardwareSensors.h"
 #include "core/settings/PreferencesStore.h"
 

@@ -1,6 +1,6 @@
 #include "core/monitor/MemoryReclaimService.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 #include "core/monitor/MemoryReclaimExecutor.h"
 
 #include <QPointer>

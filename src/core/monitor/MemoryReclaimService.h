@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/common/ScopedTimer.h"
-#include "core/common/TimerScheduler.h"
+#include "core/base/ScopedTimer.h"
+#include "core/base/TimerScheduler.h"
 #include "core/monitor/MemoryReclaimPolicy.h"
 
 #include <QObject>

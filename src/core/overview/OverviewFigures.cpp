@@ -1,6 +1,6 @@
 #include "core/overview/OverviewFigures.h"
 
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "core/overview/UptimeFormat.h"
 

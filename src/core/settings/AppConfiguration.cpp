@@ -133,8 +133,7 @@ AppConfiguration::AppConfiguration(PreferencesStore &store,
         displayIdFromStoredInteger(store.intValue(key::monitorSidebarDisplayID));
     m_deviceAutoUnlockSeconds =
         store.intValue(key::deviceAutoUnlockSeconds).value_or(m_deviceAutoUnlockSeconds);
-    m_deviceLockDeviceIds =
-        store.stringListValue(key::deviceLockDeviceIds).value_or(QStringList());
+    m_deviceLockDeviceIds = store.stringListValue(key::deviceLockDeviceIds).value_or(QStringList());
     m_language = appLanguageFromString(storedString(store, key::language));
     m_dynamicIslandAutostart =
         store.boolValue(key::dynamicIslandAutostart).value_or(m_dynamicIslandAutostart);
@@ -202,20 +201,17 @@ void AppConfiguration::setMonitorUpdateInterval(double value)
 
 void AppConfiguration::setTrayShowsCPU(bool value)
 {
-    update(m_trayShowsCPU, value, key::trayShowsCPU,
-           &AppConfiguration::trayShowsCPUChanged);
+    update(m_trayShowsCPU, value, key::trayShowsCPU, &AppConfiguration::trayShowsCPUChanged);
 }
 
 void AppConfiguration::setTrayShowsRAM(bool value)
 {
-    update(m_trayShowsRAM, value, key::trayShowsRAM,
-           &AppConfiguration::trayShowsRAMChanged);
+    update(m_trayShowsRAM, value, key::trayShowsRAM, &AppConfiguration::trayShowsRAMChanged);
 }
 
 void AppConfiguration::setTrayShowsDisk(bool value)
 {
-    update(m_trayShowsDisk, value, key::trayShowsDisk,
-           &AppConfiguration::trayShowsDiskChanged);
+    update(m_trayShowsDisk, value, key::trayShowsDisk, &AppConfiguration::trayShowsDiskChanged);
 }
 
 void AppConfiguration::setTrayShowsTemperature(bool value)

@@ -36,14 +36,12 @@ class AppConfiguration : public QObject
                    runInBackgroundChanged)
     Q_PROPERTY(double monitorUpdateInterval READ monitorUpdateInterval WRITE
                    setMonitorUpdateInterval NOTIFY monitorUpdateIntervalChanged)
-    Q_PROPERTY(bool trayShowsCPU READ trayShowsCPU WRITE setTrayShowsCPU NOTIFY
-                   trayShowsCPUChanged)
-    Q_PROPERTY(bool trayShowsRAM READ trayShowsRAM WRITE setTrayShowsRAM NOTIFY
-                   trayShowsRAMChanged)
-    Q_PROPERTY(bool trayShowsDisk READ trayShowsDisk WRITE setTrayShowsDisk NOTIFY
-                   trayShowsDiskChanged)
-    Q_PROPERTY(bool trayShowsTemperature READ trayShowsTemperature WRITE
-                   setTrayShowsTemperature NOTIFY trayShowsTemperatureChanged)
+    Q_PROPERTY(bool trayShowsCPU READ trayShowsCPU WRITE setTrayShowsCPU NOTIFY trayShowsCPUChanged)
+    Q_PROPERTY(bool trayShowsRAM READ trayShowsRAM WRITE setTrayShowsRAM NOTIFY trayShowsRAMChanged)
+    Q_PROPERTY(
+        bool trayShowsDisk READ trayShowsDisk WRITE setTrayShowsDisk NOTIFY trayShowsDiskChanged)
+    Q_PROPERTY(bool trayShowsTemperature READ trayShowsTemperature WRITE setTrayShowsTemperature
+                   NOTIFY trayShowsTemperatureChanged)
     Q_PROPERTY(bool monitorSidebarEnabled READ monitorSidebarEnabled WRITE setMonitorSidebarEnabled
                    NOTIFY monitorSidebarEnabledChanged)
     Q_PROPERTY(double monitorSidebarWidth READ monitorSidebarWidth WRITE setMonitorSidebarWidth

@@ -1,6 +1,6 @@
 #include "core/settings/PreferencesStore.h"
 
-#include "core/common/NorvPaths.h"
+#include "core/base/NorvPaths.h"
 #include "core/settings/SettingsLog.h"
 
 #include <QDir>

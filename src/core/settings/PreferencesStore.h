@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 
 #include <QByteArray>
 #include <QMap>

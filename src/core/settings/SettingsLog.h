@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 namespace norv {
 

@@ -1,7 +1,7 @@
 #include "core/shortcuts/GlobalShortcutManager.h"
 
+#include "core/base/NorvLogger.h"
 #include "core/common/L10n.h"
-#include "core/diagnostics/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/shortcuts/KeyCodeFormatter.h"
 #include "core/shortcuts/UnavailableHotKeyBackend.h"

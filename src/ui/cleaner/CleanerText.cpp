@@ -1,7 +1,7 @@
 #include "ui/cleaner/CleanerText.h"
 
-#include "core/common/ByteCountFormat.h"
-#include "core/common/ExternalText.h"
+#include "core/base/ByteCountFormat.h"
+#include "core/base/ExternalText.h"
 #include "core/common/L10n.h"
 
 #include <QFile>

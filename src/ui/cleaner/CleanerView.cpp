@@ -1,9 +1,9 @@
 #include "ui/cleaner/CleanerView.h"
 
+#include "core/base/Clock.h"
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/cleaner/CleanerRootPolicy.h"
-#include "core/common/Clock.h"
 #include "core/common/L10n.h"
 #include "core/settings/PreferencesStore.h"
 #include "ui/cleaner/CleanerCategoryCard.h"

@@ -1,6 +1,6 @@
 #include "ui/devicecontrol/DeviceControlView.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 #include "core/common/L10n.h"
 #include "core/devicecontrol/InputEventTap.h"
 #include "core/devicecontrol/InputLockService.h"

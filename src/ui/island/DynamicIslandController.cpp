@@ -1,6 +1,6 @@
 #include "ui/island/DynamicIslandController.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandPanelPlacement.h"
 #include "core/island/IslandStateManager.h"

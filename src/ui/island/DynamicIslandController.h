@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/IslandChromeStyle.h"
 #include "core/island/IslandPanelState.h"
 #include "core/island/IslandScreen.h"

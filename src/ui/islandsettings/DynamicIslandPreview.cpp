@@ -1,6 +1,6 @@
 #include "ui/islandsettings/DynamicIslandPreview.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 #include "core/common/L10n.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/presentation/IslandClock.h"

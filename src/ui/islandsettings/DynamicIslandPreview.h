@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/IslandLayoutMetrics.h"
 #include "core/island/IslandPresentationMode.h"
 #include "ui/island/DynamicIslandView.h"

@@ -1,6 +1,6 @@
 #include "ui/overview/OverviewView.h"
 
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "core/common/ModuleRuntimeRow.h"
 #include "core/devicecontrol/InputLockService.h"

@@ -203,8 +203,7 @@ QWidget *SettingsView::buildMonitor()
     const Readout readouts[] = {
         {"menubar.cpu", &AppConfiguration::trayShowsCPU, &AppConfiguration::setTrayShowsCPU},
         {"menubar.ram", &AppConfiguration::trayShowsRAM, &AppConfiguration::setTrayShowsRAM},
-        {"menubar.disk", &AppConfiguration::trayShowsDisk,
-         &AppConfiguration::setTrayShowsDisk},
+        {"menubar.disk", &AppConfiguration::trayShowsDisk, &AppConfiguration::setTrayShowsDisk},
         {"menubar.temp", &AppConfiguration::trayShowsTemperature,
          &AppConfiguration::setTrayShowsTemperature},
     };

@@ -1,7 +1,7 @@
 #include "ui/shortcuts/NorvShortcutRouter.h"
 
+#include "core/base/NorvLogger.h"
 #include "core/common/NavigationState.h"
-#include "core/diagnostics/NorvLogger.h"
 #include "core/shortcuts/GlobalShortcutManager.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
+#include "core/base/NorvPaths.h"
 #include "core/common/L10n.h"
 #include "core/common/NavigationState.h"
-#include "core/common/NorvPaths.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"

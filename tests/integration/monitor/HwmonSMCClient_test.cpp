@@ -87,7 +87,7 @@ TEST(HwmonSensors, FanServiceOnFixtureMachines)
     EXPECT_EQ(second.maxRPM, 6200);
 
     HwmonSensors desktop(norv::test::dataDir() + QStringLiteral("/monitor/hwmon-desktop-pwm"),
-                           *store);
+                         *store);
     EXPECT_EQ(desktop.fanMaximumRPM(0), std::nullopt) << "nct6775 has no fan1_max";
     EXPECT_EQ(desktop.fanActualRPM(0), 850);
     EXPECT_EQ(desktop.fanDuty(0), 128);
@@ -178,7 +178,8 @@ TEST(HwmonSensors, PwmFanFloorOnRealLayouts)
         EXPECT_EQ(tree.read(pwm), QString::number(c.floor)) << qPrintable(at) << ": --rpm 0";
         ASSERT_TRUE(fans.setManualControl(c.index, false, 0));
         EXPECT_EQ(tree.read(enable), QLatin1String(c.enableBefore)) << qPrintable(at);
-        EXPECT_FALSE(store->boolValue(FanControlService::flagKey(c.index)).value_or(false)) << qPrintable(at);
+        EXPECT_FALSE(store->boolValue(FanControlService::flagKey(c.index)).value_or(false))
+            << qPrintable(at);
     }
 }
 

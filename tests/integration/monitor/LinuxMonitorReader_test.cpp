@@ -1,4 +1,4 @@
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "platform/linux/monitor/LinuxMonitorReader.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 #include "core/common/L10n.h"
 #include "core/diagnostics/DiagnosticsStore.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "ui/monitor/SystemMonitorRig.h"
 #include "ui/monitor/screen/FanControlSection.h"

@@ -1,4 +1,4 @@
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "ui/common/InertText.h"
 #include "ui/common/charts/LineChart.h"

@@ -1,4 +1,4 @@
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/overview/UptimeFormat.h"

@@ -266,8 +266,7 @@ TEST_F(CleanerEngineTest, CustomRootsAreStandardisedDeduplicatedAndPersisted)
     engine->removeCustomRoot(-1);
     engine->removeCustomRoot(2);
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(store->stringListValue(QStringLiteral("cleaner.customRoots")),
-              engine->customRoots());
+    EXPECT_EQ(store->stringListValue(QStringLiteral("cleaner.customRoots")), engine->customRoots());
     engine->removeCustomRoot(0);
     makeEngine();
     EXPECT_EQ(engine->customRoots(), QStringList{cache});

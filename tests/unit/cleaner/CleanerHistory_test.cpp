@@ -93,9 +93,9 @@ TEST(CleanerHistoryStore, ScanAndCleanUpdateTheRecordAndTheStore)
     EXPECT_EQ(changed.count(), 3);
 
     history.waitForSaved();
-    EXPECT_EQ(CleanerHistoryRecord::fromJson(
-                  store->dataValue(QStringLiteral("cleaner.history")).value()),
-              history.record());
+    EXPECT_EQ(
+        CleanerHistoryRecord::fromJson(store->dataValue(QStringLiteral("cleaner.history")).value()),
+        history.record());
     EXPECT_EQ(storedObject(*store).value(QStringLiteral("lastFreedBytes")).toInteger(), 0);
 
     // A second store on the same preferences reads the record back.

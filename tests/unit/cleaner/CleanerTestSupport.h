@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/base/Clock.h"
 #include "core/cleaner/CleanerCategory.h"
 #include "core/cleaner/CleanerLocations.h"
 #include "core/cleaner/OpenFilesSource.h"
-#include "core/common/Clock.h"
 #include "support/ManualTime.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/common/ExternalText.h"
+#include "core/base/ExternalText.h"
 #include "core/island/data/IslandNotificationFeed.h"
 
 #include <gtest/gtest.h>

@@ -51,8 +51,8 @@ TEST(MachineSummary, FallsBackFieldByField)
     };
     const Case cases[] = {
         {"blank pretty host name: the fallback text",
-         [](MachineFacts &f) { f.prettyHostName = QStringLiteral(" \n"); }, &MachineSummary::hostName,
-         QStringLiteral("Linux")},
+         [](MachineFacts &f) { f.prettyHostName = QStringLiteral(" \n"); },
+         &MachineSummary::hostName, QStringLiteral("Linux")},
         {"no pretty host name: device name is the kernel's",
          [](MachineFacts &f) { f.prettyHostName.clear(); }, &MachineSummary::deviceName,
          QStringLiteral("anna-xps")},

@@ -367,9 +367,8 @@ TEST_F(StringKeysTest, KeysBuiltAtRunTimeHaveBothTexts)
         keys << QStringLiteral("cleaner.root.") + QLatin1String(problem);
     // Keys that travel in records (reasons, states) and are looked up where they are shown.
     keys << QStringLiteral("status.active") << QStringLiteral("status.inactive")
-         << QStringLiteral("temp.reason.noCpuSensor")
-         << QStringLiteral("fan.reason.noHardware") << QStringLiteral("fan.reason.smcUnavailable")
-         << QStringLiteral("device.tap.failed");
+         << QStringLiteral("temp.reason.noCpuSensor") << QStringLiteral("fan.reason.noHardware")
+         << QStringLiteral("fan.reason.smcUnavailable") << QStringLiteral("device.tap.failed");
 
     for (const QString &key : keys)
         expectKnownInBoth(key, QStringLiteral("run-time key"));

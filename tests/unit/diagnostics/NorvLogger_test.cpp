@@ -1,5 +1,5 @@
-#include "core/diagnostics/NorvLogCategory.h"
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogCategory.h"
+#include "core/base/NorvLogger.h"
 
 #include <gtest/gtest.h>
 

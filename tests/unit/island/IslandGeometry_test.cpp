@@ -28,8 +28,8 @@ void expectRect(const QRectF &actual, const QRectF &expected)
     EXPECT_NEAR(actual.height(), expected.height(), kTolerance);
 }
 
-IslandScreen screen(QRectF frame, QRectF visible, double inset = 0,
-                    std::optional<QRectF> left = {}, std::optional<QRectF> right = {})
+IslandScreen screen(QRectF frame, QRectF visible, double inset = 0, std::optional<QRectF> left = {},
+                    std::optional<QRectF> right = {})
 {
     IslandScreen s;
     s.description.name = QStringLiteral("synthetic");
@@ -45,10 +45,9 @@ IslandScreen screen(QRectF frame, QRectF visible, double inset = 0,
 // between strips ending at 662 and starting at 850.
 IslandScreen notched(bool withStrips = true)
 {
-    return screen(
-        {0, 0, 1512, 982}, {0, 38, 1512, 944}, 32,
-        withStrips ? std::optional<QRectF>(QRectF(0, 0, 662, 32)) : std::nullopt,
-        withStrips ? std::optional<QRectF>(QRectF(850, 0, 662, 32)) : std::nullopt);
+    return screen({0, 0, 1512, 982}, {0, 38, 1512, 944}, 32,
+                  withStrips ? std::optional<QRectF>(QRectF(0, 0, 662, 32)) : std::nullopt,
+                  withStrips ? std::optional<QRectF>(QRectF(850, 0, 662, 32)) : std::nullopt);
 }
 
 struct LayoutCase

@@ -20,7 +20,8 @@ struct Rig
 
     Rig()
     {
-        smc.fans = {FakeSensors::Fan{2000, 2000, 1200, 6000}, FakeSensors::Fan{1800, 1900, 1300, 6200}};
+        smc.fans = {FakeSensors::Fan{2000, 2000, 1200, 6000},
+                    FakeSensors::Fan{1800, 1900, 1300, 6200}};
     }
     FanControlService &make()
     {
@@ -295,7 +296,8 @@ TEST(FanControlService, RpmTargetNeedsANonZeroOrderedRange)
         EXPECT_EQ(s.setManualControl(0, true, 0), !c.write.isEmpty()) << c.why;
         EXPECT_EQ(rig.smc.writes, c.write.isEmpty() ? QStringList() : QStringList{c.write})
             << c.why;
-        EXPECT_EQ(rig.store->boolValue(QStringLiteral("fan.manual.0")).value_or(false), !c.write.isEmpty())
+        EXPECT_EQ(rig.store->boolValue(QStringLiteral("fan.manual.0")).value_or(false),
+                  !c.write.isEmpty())
             << c.why;
     }
 }

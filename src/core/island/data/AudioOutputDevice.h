@@ -16,8 +16,9 @@ struct AudioOutputDevice
     QString formFactor;
 
     /**
-     * "computer-laptop" for a built-in device; "audio-headphones" when the lower-cased name contains "airpods"
-     * or "headphone", or the form factor is "headphone" or "headset"; else "audio-speakers".
+     * "computer-laptop" for a built-in device; "audio-headphones" when the lower-cased name
+     * contains "airpods" or "headphone", or the form factor is "headphone" or "headset"; else
+     * "audio-speakers".
      */
     QString iconName() const;
 

@@ -1,6 +1,6 @@
 #include "core/island/data/DynamicIslandStateManager.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 #include "core/island/IslandStateManager.h"
 #include "core/island/data/IslandSystemEventViewModel.h"
 #include "core/island/data/SystemEventSnapshot.h"

@@ -45,7 +45,8 @@ IslandActivity media(const std::optional<QString> &title, const std::optional<QS
                           IslandActivityKind::media,
                           title && !title->isEmpty() ? *title : QStringLiteral("Now Playing"),
                           artist,
-                          playing ? QStringLiteral("media-playback-start") : QStringLiteral("media-playback-pause"),
+                          playing ? QStringLiteral("media-playback-start")
+                                  : QStringLiteral("media-playback-pause"),
                           true,
                           {}};
 }

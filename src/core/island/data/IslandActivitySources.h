@@ -19,7 +19,8 @@ IslandActivity microphone();
 IslandActivity camera();
 /** `name` + " connected", "Audio device connected" when the name is empty; a fresh id. */
 IslandActivity audioDevice(const QString &name);
-/** Title, or "Now Playing" when there is none; "media-playback-start" while playing, else "media-playback-pause". */
+/** Title, or "Now Playing" when there is none; "media-playback-start" while playing, else
+ * "media-playback-pause". */
 IslandActivity media(const std::optional<QString> &title, const std::optional<QString> &artist,
                      bool playing);
 /** A fresh id; the body becomes the subtitle unless it is empty. */

@@ -1,8 +1,8 @@
 #include "core/island/data/IslandCalendarReader.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
+#include "core/base/NorvLogger.h"
 #include "core/common/L10n.h"
-#include "core/diagnostics/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QCoreApplication>

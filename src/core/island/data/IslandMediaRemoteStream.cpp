@@ -1,6 +1,6 @@
 #include "core/island/data/IslandMediaRemoteStream.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/island/data/MediaStreamWorker.h"
 
 #include <QThread>

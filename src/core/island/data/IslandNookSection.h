@@ -1,7 +1,7 @@
 #pragma once
 
 // The nook's code has always found the focus modes here too.
-#include "core/common/EnumNames.h"
+#include "core/base/EnumNames.h"
 #include "core/island/data/IslandFocusMode.h"
 
 #include <QString>
@@ -28,7 +28,8 @@ inline constexpr std::array kIslandNookDockSections{
     IslandNookSection::calendar};
 
 namespace islandNookSection {
-/** "media-playback-start", "utilities-system-monitor", "chronometer", "x-office-calendar", "checkbox". */
+/** "media-playback-start", "utilities-system-monitor", "chronometer", "x-office-calendar",
+ * "checkbox". */
 QString iconName(IslandNookSection section);
 /** "island.nook.section." + raw value. */
 QString localizationKey(IslandNookSection section);

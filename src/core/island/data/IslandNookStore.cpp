@@ -1,6 +1,6 @@
 #include "core/island/data/IslandNookStore.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/data/IslandFocusMode.h"
 #include "core/island/data/IslandNookSection.h"
 #include "core/island/data/IslandNookTask.h"

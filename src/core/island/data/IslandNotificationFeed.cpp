@@ -1,6 +1,6 @@
 #include "core/island/data/IslandNotificationFeed.h"
 
-#include "core/common/ExternalText.h"
+#include "core/base/ExternalText.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #include "core/island/data/MediaStreamReader.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/data/MediaStreamUpdate.h"
 #include "core/island/data/NowPlayingReader.h"
 #include "core/island/data/NowPlayingSource.h"

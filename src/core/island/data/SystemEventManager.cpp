@@ -1,6 +1,6 @@
 #include "core/island/data/SystemEventManager.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/island/IslandStateManager.h"
 #include "core/island/data/CameraDeviceWatch.h"
 #include "core/island/data/DynamicIslandStateManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/TimerScheduler.h"
+#include "core/base/TimerScheduler.h"
 #include "core/island/data/AudioDeviceActivityProvider.h"
 #include "core/island/data/CameraActivityProvider.h"
 #include "core/island/data/IslandActivitySources.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/EnumNames.h"
+#include "core/base/EnumNames.h"
 #include "core/island/data/IslandActivity.h"
 #include "core/island/presentation/IslandCompactInput.h"
 #include "core/island/presentation/IslandWidgetID.h"

@@ -35,8 +35,8 @@ IslandModeContent IslandModeContent::of(IslandPresentationMode mode, const QLoca
         content.kind = Kind::nook;
         break;
     case IslandPresentationMode::mic:
-        content =
-            card(QStringLiteral("audio-input-microphone"), QStringLiteral("island.preview.mode.mic"), locale);
+        content = card(QStringLiteral("audio-input-microphone"),
+                       QStringLiteral("island.preview.mode.mic"), locale);
         break;
     case IslandPresentationMode::camera:
         content = card(QStringLiteral("camera-web"), QStringLiteral("island.preview.mode.camera"),

@@ -31,10 +31,10 @@ struct IslandModeContent
 
     /**
      * idle → the compact pill; hover, expanded, music → the nook; mic, camera, headphones → a
-     * device card ("audio-input-microphone", "camera-web", "audio-headphones" with their "island.preview.mode.*"
-     * titles); notification → "preferences-system-notifications" with the transient `banner`'s title and subtitle
-     * when `liveBanner` is set and the banner is a notification, else the fixed preview texts;
-     * multiple → one row per persistent activity.
+     * device card ("audio-input-microphone", "camera-web", "audio-headphones" with their
+     * "island.preview.mode.*" titles); notification → "preferences-system-notifications" with the
+     * transient `banner`'s title and subtitle when `liveBanner` is set and the banner is a
+     * notification, else the fixed preview texts; multiple → one row per persistent activity.
      */
     static IslandModeContent of(IslandPresentationMode mode, const QLocale &locale,
                                 bool integratesNotch, const QList<IslandActivity> &persistent,

@@ -1,6 +1,6 @@
 #include "core/island/presentation/IslandNookChoices.h"
 
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "core/island/presentation/IslandClock.h"
 #include "core/island/presentation/IslandCompactWidgetText.h"

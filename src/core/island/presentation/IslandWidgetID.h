@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/EnumNames.h"
+#include "core/base/EnumNames.h"
 #include "core/settings/DynamicIslandSettingsSnapshot.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/common/MachineSummary.h"
 #include "core/common/MachineFacts.h"
+#include "core/common/MachineSummary.h"
 
 #include <QByteArray>
 #include <QHash>

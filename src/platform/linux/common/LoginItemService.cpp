@@ -1,7 +1,7 @@
 #include "platform/linux/common/LoginItemService.h"
 
-#include "core/common/NorvPaths.h"
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
+#include "core/base/NorvPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

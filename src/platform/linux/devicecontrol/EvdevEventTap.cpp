@@ -1,7 +1,7 @@
 #include "platform/linux/devicecontrol/EvdevEventTap.h"
 
+#include "core/base/NorvLogger.h"
 #include "core/devicecontrol/InputEventSink.h"
-#include "core/diagnostics/NorvLogger.h"
 #include "platform/linux/devicecontrol/EvdevDeviceClass.h"
 #include "platform/linux/devicecontrol/PassThroughDevice.h"
 

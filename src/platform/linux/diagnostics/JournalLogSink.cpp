@@ -1,6 +1,6 @@
 #include "platform/linux/diagnostics/JournalLogSink.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QByteArray>
 #include <QFileInfo>

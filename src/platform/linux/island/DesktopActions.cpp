@@ -1,6 +1,6 @@
 #include "platform/linux/island/DesktopActions.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QFileInfo>
 #include <QProcess>

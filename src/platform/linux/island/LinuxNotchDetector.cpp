@@ -1,6 +1,6 @@
 #include "platform/linux/island/LinuxNotchDetector.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "platform/linux/island/LogindSleepWatcher.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 namespace norv {
 

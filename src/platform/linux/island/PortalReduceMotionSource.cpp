@@ -1,6 +1,6 @@
 #include "platform/linux/island/PortalReduceMotionSource.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

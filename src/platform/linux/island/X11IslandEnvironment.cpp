@@ -1,6 +1,6 @@
 #include "platform/linux/island/X11IslandEnvironment.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "platform/linux/monitor/HwmonSensors.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/monitor/FanGuard.h"
 
@@ -266,7 +266,7 @@ bool HwmonSensors::setFanDuty(int index, int duty)
 }
 
 bool HwmonSensors::takeAndWrite(int index, const QString &modeFile, const QString &manualValue,
-                                  const QString &speedFile, const QString &value)
+                                const QString &speedFile, const QString &value)
 {
     // Nothing is saved or written unless every file involved may be written.
     if (!isWritable(speedFile) || (!manualValue.isEmpty() && !isWritable(modeFile)))

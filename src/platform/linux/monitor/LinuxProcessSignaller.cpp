@@ -1,6 +1,6 @@
 #include "platform/linux/monitor/LinuxProcessSignaller.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "platform/linux/monitor/LinuxReclaimExecutor.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

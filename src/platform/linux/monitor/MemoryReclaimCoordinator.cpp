@@ -1,6 +1,6 @@
 #include "platform/linux/monitor/MemoryReclaimCoordinator.h"
 
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/settings/AppConfiguration.h"

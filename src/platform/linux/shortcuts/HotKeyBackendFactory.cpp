@@ -1,6 +1,6 @@
 #include "platform/linux/shortcuts/HotKeyBackendFactory.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/shortcuts/UnavailableHotKeyBackend.h"
 #include "platform/linux/shortcuts/PortalHotKeyBackend.h"
 #include "platform/linux/shortcuts/X11HotKeyBackend.h"

@@ -1,6 +1,6 @@
 #include "platform/linux/shortcuts/X11HotKeyBackend.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/shortcuts/KeyCodeFormatter.h"
 #include "core/shortcuts/KeyCodeTable.h"
 

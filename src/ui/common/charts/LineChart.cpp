@@ -1,6 +1,6 @@
 #include "ui/common/charts/LineChart.h"
 
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "ui/common/NorvTheme.h"
 

@@ -24,9 +24,10 @@ QColor rgba(const ColorComponents &c, double alpha = 1)
 
 const QStringList &controlSymbols()
 {
-    static const QStringList symbols{QStringLiteral("view-list"),   QStringLiteral("media-playlist-shuffle"),
-                                     QStringLiteral("media-skip-backward"), QStringLiteral("media-playback-start"),
-                                     QStringLiteral("media-skip-forward"),  QStringLiteral("computer-laptop")};
+    static const QStringList symbols{
+        QStringLiteral("view-list"),           QStringLiteral("media-playlist-shuffle"),
+        QStringLiteral("media-skip-backward"), QStringLiteral("media-playback-start"),
+        QStringLiteral("media-skip-forward"),  QStringLiteral("computer-laptop")};
     return symbols;
 }
 
@@ -235,7 +236,8 @@ QToolButton *IslandNookMusicPanel::controlButton(const QString &symbol) const
 
 QString IslandNookMusicPanel::playSymbol() const
 {
-    return m_playing ? QStringLiteral("media-playback-pause") : QStringLiteral("media-playback-start");
+    return m_playing ? QStringLiteral("media-playback-pause")
+                     : QStringLiteral("media-playback-start");
 }
 
 QPushButton *IslandNookMusicPanel::tabButton(IslandMusicPanelTab tab) const
@@ -335,7 +337,8 @@ void IslandNookMusicPanel::refresh()
 
     for (QToolButton *button : std::as_const(m_controlButtons)) {
         const QString symbol = button == m_play ? playSymbol() : button->objectName();
-        const bool selected = button->objectName() == QStringLiteral("computer-laptop") && m_showExtras;
+        const bool selected =
+            button->objectName() == QStringLiteral("computer-laptop") && m_showExtras;
         IslandSymbols::decorate(button, symbol, selected ? rgba(m_chrome.accent) : fg, 18);
         button->setToolTip(symbol);
     }

@@ -37,9 +37,9 @@ struct IslandMusicControls
 /**
  * The nook's music panel: the cover (48 or 64 points × clamp(body width / 420, 0.7, 1), a
  * "audio-x-generic" placeholder without one), title and artist (the preview texts when absent), the
- * control row ("view-list", "media-playlist-shuffle", "media-skip-backward", play/pause, "media-skip-forward", "computer-laptop")
- * and, toggled by "computer-laptop", the audio extras with the output and applications tabs. Every
- * control acts only with actions enabled.
+ * control row ("view-list", "media-playlist-shuffle", "media-skip-backward", play/pause,
+ * "media-skip-forward", "computer-laptop") and, toggled by "computer-laptop", the audio extras with
+ * the output and applications tabs. Every control acts only with actions enabled.
  */
 class IslandNookMusicPanel : public QWidget
 {

@@ -1,6 +1,6 @@
 #include "ui/island/nook/IslandNookPanelHost.h"
 
-#include "core/common/Clock.h"
+#include "core/base/Clock.h"
 #include "core/island/data/IslandNookStore.h"
 #include "core/island/presentation/IslandNookChoices.h"
 #include "ui/island/nook/IslandNookCalendarPanel.h"

@@ -23,8 +23,7 @@ QString fallbackText(const QString &iconName);
 QIcon icon(const QString &iconName, const QColor &color, int size = 16);
 
 /** Puts the named icon on `button`, or its fallback text when there is no such icon. */
-void decorate(QAbstractButton *button, const QString &iconName, const QColor &color,
-              int size = 16);
+void decorate(QAbstractButton *button, const QString &iconName, const QColor &color, int size = 16);
 
 /** QColor of sRGB components (0…1) at `alpha`. */
 QColor color(double red, double green, double blue, double alpha = 1);

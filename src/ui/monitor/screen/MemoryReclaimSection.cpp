@@ -1,6 +1,6 @@
 #include "ui/monitor/screen/MemoryReclaimSection.h"
 
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "core/monitor/MemoryReclaimPolicy.h"
 #include "core/monitor/MemoryReclaimService.h"

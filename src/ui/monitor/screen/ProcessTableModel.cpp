@@ -1,6 +1,6 @@
 #include "ui/monitor/screen/ProcessTableModel.h"
 
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 
 namespace norv {

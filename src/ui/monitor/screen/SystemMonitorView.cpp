@@ -1,8 +1,8 @@
 #include "ui/monitor/screen/SystemMonitorView.h"
 
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
+#include "core/base/TimerScheduler.h"
 #include "core/common/L10n.h"
-#include "core/common/TimerScheduler.h"
 #include "core/monitor/FanControlService.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/monitor/SystemMonitorService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/common/ScopedTimer.h"
+#include "core/base/ScopedTimer.h"
 #include "core/monitor/ProcessSignaller.h"
 #include "core/monitor/SystemMonitorModels.h"
 #include "ui/monitor/screen/ProcessListFilter.h"

@@ -1,6 +1,6 @@
 #include "ui/monitor/sidebar/MonitorSidebarController.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/common/ScreenList.h"

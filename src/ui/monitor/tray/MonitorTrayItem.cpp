@@ -1,6 +1,6 @@
 #include "ui/monitor/tray/MonitorTrayItem.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/monitor/tray/MonitorPopover.h"
@@ -23,8 +23,8 @@ MonitorTrayItem::MonitorTrayItem(SystemMonitorService &monitor, AppConfiguration
             &MonitorTrayItem::updateReadout);
     for (auto signal :
          {&AppConfiguration::trayShowsCPUChanged, &AppConfiguration::trayShowsRAMChanged,
-          &AppConfiguration::trayShowsDiskChanged,
-          &AppConfiguration::trayShowsTemperatureChanged, &AppConfiguration::languageChanged}) {
+          &AppConfiguration::trayShowsDiskChanged, &AppConfiguration::trayShowsTemperatureChanged,
+          &AppConfiguration::languageChanged}) {
         connect(&m_config, signal, this, &MonitorTrayItem::updateReadout);
     }
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &MonitorTrayItem::onActivated);

@@ -1,7 +1,7 @@
 #include "integration/island/data/IslandDataTestSupport.h"
 #include "unit/island/data/IslandDataFakes.h"
 
-#include "core/common/QtTimerScheduler.h"
+#include "core/base/QtTimerScheduler.h"
 #include "core/island/data/CameraActivityProvider.h"
 #include "platform/linux/island/data/InotifyCameraWatch.h"
 

@@ -1,6 +1,6 @@
 #include "integration/island/data/IslandDataTestSupport.h"
 
-#include "core/common/QtTimerScheduler.h"
+#include "core/base/QtTimerScheduler.h"
 #include "core/island/data/IslandMediaRemoteStream.h"
 #include "core/island/data/IslandMediaTransport.h"
 #include "core/island/data/NowPlayingMonitor.h"

@@ -122,8 +122,8 @@ TEST(IslandNookMusicPanel, WithoutActionsEveryControlShowsAndDoesNothing)
     panel.setActionsEnabled(false);
 
     QList<QAbstractButton *> controls;
-    for (const char *symbol :
-         {"view-list", "media-playlist-shuffle", "media-skip-backward", "media-playback-start", "media-skip-forward", "computer-laptop"})
+    for (const char *symbol : {"view-list", "media-playlist-shuffle", "media-skip-backward",
+                               "media-playback-start", "media-skip-forward", "computer-laptop"})
         controls << panel.controlButton(QString::fromLatin1(symbol));
     controls << panel.tabButton(IslandMusicPanelTab::applications);
     for (QPushButton *row : panel.outputRows())

@@ -580,9 +580,10 @@ TEST_F(DynamicIslandViewTest, WritesScreenshotsWhenAskedTo)
               plainMetrics());
     }
 
-    activities.showTransient(activity(
-        QStringLiteral("n1"), IslandActivityKind::notification, QStringLiteral("Backup finished"),
-        QStringLiteral("preferences-system-notifications"), QStringLiteral("1,204 files copied to the NAS")));
+    activities.showTransient(activity(QStringLiteral("n1"), IslandActivityKind::notification,
+                                      QStringLiteral("Backup finished"),
+                                      QStringLiteral("preferences-system-notifications"),
+                                      QStringLiteral("1,204 files copied to the NAS")));
     state.enqueueNotification(IslandPresentationMode::notification, 4);
     shoot(QStringLiteral("notification"), IslandPresentationMode::notification, plainMetrics(),
           true);

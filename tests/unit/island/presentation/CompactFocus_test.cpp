@@ -205,7 +205,8 @@ TEST(IslandModeContent, EachModeHasItsContent)
     const QList<IslandActivity> persistent{
         activity(IslandActivityKind::microphone, QStringLiteral("Microphone in use"),
                  QStringLiteral("audio-input-microphone")),
-        activity(IslandActivityKind::media, QStringLiteral("Song"), QStringLiteral("audio-x-generic"))};
+        activity(IslandActivityKind::media, QStringLiteral("Song"),
+                 QStringLiteral("audio-x-generic"))};
     using C = IslandModeContent::Kind;
     struct Case
     {
@@ -222,8 +223,8 @@ TEST(IslandModeContent, EachModeHasItsContent)
              {IslandPresentationMode::mic, C::deviceCard, "audio-input-microphone", "Microphone"},
              {IslandPresentationMode::camera, C::deviceCard, "camera-web", "Camera"},
              {IslandPresentationMode::headphones, C::deviceCard, "audio-headphones", "Headphones"},
-             {IslandPresentationMode::notification, C::notificationCard, "preferences-system-notifications",
-              "New notification"},
+             {IslandPresentationMode::notification, C::notificationCard,
+              "preferences-system-notifications", "New notification"},
              {IslandPresentationMode::multiple, C::activityList, "", ""}}) {
         SCOPED_TRACE(toString(c.mode).toStdString());
         const IslandModeContent content =
@@ -240,8 +241,9 @@ TEST(IslandModeContent, EachModeHasItsContent)
 
 TEST(IslandModeContent, NotificationCardShowsTheBannerOnlyInTheLiveIsland)
 {
-    IslandActivity banner = activity(IslandActivityKind::notification,
-                                     QStringLiteral("Memory freed"), QStringLiteral("preferences-system-notifications"));
+    IslandActivity banner =
+        activity(IslandActivityKind::notification, QStringLiteral("Memory freed"),
+                 QStringLiteral("preferences-system-notifications"));
     banner.subtitle = QStringLiteral("1.2 GB reclaimed");
     const auto mode = IslandPresentationMode::notification;
 

@@ -1,6 +1,6 @@
 #include "platform/linux/island/data/LibdbusNotificationMonitor.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 #include "core/island/data/IslandNotificationFeed.h"
 
 #include <dbus/dbus.h>

@@ -1,6 +1,6 @@
 #include "platform/linux/island/data/PulseAudioBackend.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <pulse/pulseaudio.h>
 

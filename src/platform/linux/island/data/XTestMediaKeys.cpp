@@ -1,6 +1,6 @@
 #include "platform/linux/island/data/XTestMediaKeys.h"
 
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "core/common/EscapedText.h"
+#include "core/base/EscapedText.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/diagnostics/NorvLogCategory.h"
+#include "core/base/NorvLogCategory.h"
 
 #include <QLoggingCategory>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/diagnostics/NorvLogger.h"
+#include "core/base/NorvLogger.h"
 
 namespace norv {
 

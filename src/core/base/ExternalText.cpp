@@ -1,4 +1,4 @@
-#include "core/common/ExternalText.h"
+#include "core/base/ExternalText.h"
 
 namespace norv::ExternalText {
 

@@ -1,4 +1,4 @@
-#include "core/common/ByteCountFormat.h"
+#include "core/base/ByteCountFormat.h"
 
 #include <array>
 

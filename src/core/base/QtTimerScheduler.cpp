@@ -1,4 +1,4 @@
-#include "core/common/QtTimerScheduler.h"
+#include "core/base/QtTimerScheduler.h"
 
 #include <QTimer>
 

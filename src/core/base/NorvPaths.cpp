@@ -1,4 +1,4 @@
-#include "core/common/NorvPaths.h"
+#include "core/base/NorvPaths.h"
 
 #include <QDir>
 

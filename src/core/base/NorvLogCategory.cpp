@@ -1,0 +1,3 @@
+#include "core/base/NorvLogCategory.h"
+
+namespace norv {} // namespace norv

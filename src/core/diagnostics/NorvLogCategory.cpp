@@ -1,3 +1,0 @@
-#include "core/diagnostics/NorvLogCategory.h"
-
-namespace norv {} // namespace norv
