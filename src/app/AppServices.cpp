@@ -6,7 +6,7 @@
 #include "core/cleaner/CleanerCategory.h"
 #include "core/cleaner/CleanerLocations.h"
 #include "core/cleaner/ProcOpenFiles.h"
-#include "core/island/data/IslandMediaRemoteStream.h"
+#include "core/island/data/media/IslandMediaRemoteStream.h"
 #include "core/settings/SettingsEnums.h"
 #include "core/shortcuts/UnavailableHotKeyBackend.h"
 #include "platform/linux/common/X11DesktopHints.h"

@@ -2,8 +2,8 @@
 
 #include "core/common/NorvDisplayResolver.h"
 #include "core/island/IslandPresentationMode.h"
-#include "core/island/data/IslandEventSourceID.h"
-#include "core/island/data/SystemEventProviderStatus.h"
+#include "core/island/data/calendar/IslandEventSourceID.h"
+#include "core/island/data/events/SystemEventProviderStatus.h"
 #include "ui/islandsettings/DynamicIslandPreview.h"
 #include "ui/islandsettings/IslandCalendarSourcesSection.h"
 

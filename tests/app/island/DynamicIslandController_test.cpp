@@ -1,7 +1,7 @@
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandPanelPlacement.h"
 #include "core/island/IslandStateManager.h"
-#include "core/island/data/IslandNookStore.h"
+#include "core/island/data/nook/IslandNookStore.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/island/LogindSleepWatcher.h"

@@ -1,6 +1,6 @@
 #include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
-#include "core/island/data/IslandNotificationFeed.h"
+#include "core/island/data/notifications/IslandNotificationFeed.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"

@@ -1,5 +1,5 @@
 #include "core/base/ExternalText.h"
-#include "core/island/data/IslandNotificationFeed.h"
+#include "core/island/data/notifications/IslandNotificationFeed.h"
 
 #include <gtest/gtest.h>
 

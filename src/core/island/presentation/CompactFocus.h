@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/EnumNames.h"
-#include "core/island/data/IslandActivity.h"
+#include "core/island/data/events/IslandActivity.h"
 #include "core/island/presentation/IslandCompactInput.h"
 #include "core/island/presentation/IslandWidgetID.h"
 

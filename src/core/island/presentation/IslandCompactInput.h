@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/IslandActivity.h"
+#include "core/island/data/events/IslandActivity.h"
 #include "core/monitor/SystemMonitorModels.h"
 #include "core/settings/DynamicIslandSettingsSnapshot.h"
 

@@ -1,6 +1,6 @@
 #include "core/island/presentation/IslandFocusCompactCapsule.h"
 
-#include "core/island/data/IslandNookStore.h"
+#include "core/island/data/nook/IslandNookStore.h"
 
 #include <algorithm>
 

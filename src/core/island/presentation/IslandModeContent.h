@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/island/IslandPresentationMode.h"
-#include "core/island/data/IslandActivity.h"
+#include "core/island/data/events/IslandActivity.h"
 
 #include <QList>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/island/data/IslandCalendarEvent.h"
-#include "core/island/data/IslandNookSection.h"
+#include "core/island/data/calendar/IslandCalendarEvent.h"
+#include "core/island/data/nook/IslandNookSection.h"
 #include "core/monitor/SystemMonitorModels.h"
 #include "core/settings/DynamicIslandSettingsSnapshot.h"
 

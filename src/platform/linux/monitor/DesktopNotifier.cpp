@@ -1,6 +1,6 @@
 #include "platform/linux/monitor/DesktopNotifier.h"
 
-#include "core/island/data/IslandNotificationFeed.h"
+#include "core/island/data/notifications/IslandNotificationFeed.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

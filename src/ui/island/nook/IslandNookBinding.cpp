@@ -1,9 +1,9 @@
 #include "ui/island/nook/IslandNookBinding.h"
 
-#include "core/island/data/IslandAudioOutputService.h"
-#include "core/island/data/IslandCalendarReader.h"
-#include "core/island/data/IslandMediaTransport.h"
-#include "core/island/data/NowPlayingMonitor.h"
+#include "core/island/data/audio/IslandAudioOutputService.h"
+#include "core/island/data/calendar/IslandCalendarReader.h"
+#include "core/island/data/media/IslandMediaTransport.h"
+#include "core/island/data/media/NowPlayingMonitor.h"
 #include "core/island/presentation/IslandClock.h"
 #include "core/monitor/SystemMonitorService.h"
 #include "ui/island/nook/IslandNookPanelHost.h"

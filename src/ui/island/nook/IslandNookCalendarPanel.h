@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/IslandCalendarEvent.h"
+#include "core/island/data/calendar/IslandCalendarEvent.h"
 #include "core/island/presentation/IslandChromeColors.h"
 #include "ui/island/nook/IslandNookActions.h"
 

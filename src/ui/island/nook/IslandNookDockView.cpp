@@ -1,7 +1,7 @@
 #include "ui/island/nook/IslandNookDockView.h"
 
 #include "core/common/L10n.h"
-#include "core/island/data/IslandNookStore.h"
+#include "core/island/data/nook/IslandNookStore.h"
 #include "core/island/presentation/IslandNookChoices.h"
 #include "ui/island/presentation/IslandSymbols.h"
 

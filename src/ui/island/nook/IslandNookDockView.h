@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/IslandNookSection.h"
+#include "core/island/data/nook/IslandNookSection.h"
 #include "core/island/presentation/IslandChromeColors.h"
 #include "ui/island/nook/IslandNookActions.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/island/IslandContentMetrics.h"
-#include "core/island/data/AudioOutputDevice.h"
+#include "core/island/data/audio/AudioOutputDevice.h"
 #include "core/island/presentation/IslandChromeColors.h"
 #include "ui/island/nook/IslandNookActions.h"
 

@@ -1,7 +1,7 @@
 #include "ui/island/nook/IslandNookPanelHost.h"
 
 #include "core/base/Clock.h"
-#include "core/island/data/IslandNookStore.h"
+#include "core/island/data/nook/IslandNookStore.h"
 #include "core/island/presentation/IslandNookChoices.h"
 #include "ui/island/nook/IslandNookCalendarPanel.h"
 #include "ui/island/nook/IslandNookFocusPanel.h"

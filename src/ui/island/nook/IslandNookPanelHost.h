@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/island/IslandContentMetrics.h"
-#include "core/island/data/AudioOutputDevice.h"
-#include "core/island/data/IslandCalendarEvent.h"
-#include "core/island/data/IslandNookSection.h"
+#include "core/island/data/audio/AudioOutputDevice.h"
+#include "core/island/data/calendar/IslandCalendarEvent.h"
+#include "core/island/data/nook/IslandNookSection.h"
 #include "core/island/presentation/IslandChromeColors.h"
 #include "core/monitor/SystemMonitorModels.h"
 #include "ui/island/nook/IslandNookActions.h"

@@ -1,9 +1,9 @@
 #include "integration/island/data/IslandDataTestSupport.h"
 
 #include "core/base/QtTimerScheduler.h"
-#include "core/island/data/IslandMediaRemoteStream.h"
-#include "core/island/data/MediaStreamReader.h"
-#include "core/island/data/NowPlayingMonitor.h"
+#include "core/island/data/media/IslandMediaRemoteStream.h"
+#include "core/island/data/media/MediaStreamReader.h"
+#include "core/island/data/media/NowPlayingMonitor.h"
 #include "platform/linux/island/data/ArtworkFile.h"
 #include "platform/linux/island/data/QtArtworkDecoder.h"
 

@@ -2,7 +2,7 @@
 #include "unit/island/IslandTestFakes.h"
 
 #include "core/common/L10n.h"
-#include "core/island/data/IslandCalendarReader.h"
+#include "core/island/data/calendar/IslandCalendarReader.h"
 #include "core/settings/PreferencesStore.h"
 #include "platform/linux/island/data/LibicalCalendarParser.h"
 #include "support/ManualTime.h"

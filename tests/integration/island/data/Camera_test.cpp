@@ -2,7 +2,7 @@
 #include "unit/island/data/IslandDataFakes.h"
 
 #include "core/base/QtTimerScheduler.h"
-#include "core/island/data/CameraActivityProvider.h"
+#include "core/island/data/camera/CameraActivityProvider.h"
 #include "platform/linux/island/data/InotifyCameraWatch.h"
 
 #include <QEventLoop>

@@ -1,9 +1,9 @@
 #include "integration/island/data/PulseDaemon.h"
 #include "unit/island/data/IslandDataFakes.h"
 
-#include "core/island/data/AudioDeviceActivityProvider.h"
-#include "core/island/data/IslandAudioOutputService.h"
-#include "core/island/data/MicrophoneActivityProvider.h"
+#include "core/island/data/audio/AudioDeviceActivityProvider.h"
+#include "core/island/data/audio/IslandAudioOutputService.h"
+#include "core/island/data/audio/MicrophoneActivityProvider.h"
 #include "platform/linux/island/data/PulseAudioBackend.h"
 
 #include <QElapsedTimer>

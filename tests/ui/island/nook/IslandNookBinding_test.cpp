@@ -1,5 +1,5 @@
-#include "core/island/data/IslandAudioOutputService.h"
-#include "core/island/data/IslandNookStore.h"
+#include "core/island/data/audio/IslandAudioOutputService.h"
+#include "core/island/data/nook/IslandNookStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "support/ManualTime.h"
 #include "ui/island/nook/IslandNookBinding.h"

@@ -1,4 +1,4 @@
-#include "core/island/data/IslandNookStore.h"
+#include "core/island/data/nook/IslandNookStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "support/ManualTime.h"
 #include "support/TestSupport.h"

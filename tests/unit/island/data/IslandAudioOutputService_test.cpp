@@ -1,6 +1,6 @@
 #include "unit/island/data/IslandDataFakes.h"
 
-#include "core/island/data/IslandAudioOutputService.h"
+#include "core/island/data/audio/IslandAudioOutputService.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

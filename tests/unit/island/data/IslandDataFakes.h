@@ -2,14 +2,14 @@
 
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandStateManager.h"
-#include "core/island/data/CameraDeviceWatch.h"
-#include "core/island/data/DynamicIslandStateManager.h"
-#include "core/island/data/IslandAudioBackend.h"
-#include "core/island/data/IslandNotificationFeed.h"
-#include "core/island/data/IslandSystemEventViewModel.h"
-#include "core/island/data/NotificationBusMonitor.h"
-#include "core/island/data/NowPlayingSource.h"
-#include "core/island/data/SystemEventManager.h"
+#include "core/island/data/audio/IslandAudioBackend.h"
+#include "core/island/data/camera/CameraDeviceWatch.h"
+#include "core/island/data/events/DynamicIslandStateManager.h"
+#include "core/island/data/events/IslandSystemEventViewModel.h"
+#include "core/island/data/events/SystemEventManager.h"
+#include "core/island/data/media/NowPlayingSource.h"
+#include "core/island/data/notifications/IslandNotificationFeed.h"
+#include "core/island/data/notifications/NotificationBusMonitor.h"
 #include "support/ManualTime.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "unit/island/IslandTestFakes.h"
 
-#include "core/island/data/IslandNookStore.h"
+#include "core/island/data/nook/IslandNookStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "support/ManualTime.h"
 

@@ -1,4 +1,4 @@
-#include "core/island/data/MediaStreamReader.h"
+#include "core/island/data/media/MediaStreamReader.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

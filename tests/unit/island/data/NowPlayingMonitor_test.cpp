@@ -1,6 +1,6 @@
-#include "core/island/data/IslandMediaRemoteStream.h"
-#include "core/island/data/IslandMediaTransport.h"
-#include "core/island/data/NowPlayingMonitor.h"
+#include "core/island/data/media/IslandMediaRemoteStream.h"
+#include "core/island/data/media/IslandMediaTransport.h"
+#include "core/island/data/media/NowPlayingMonitor.h"
 #include "support/ManualTime.h"
 
 #include <QSignalSpy>

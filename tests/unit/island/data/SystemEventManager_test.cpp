@@ -1,7 +1,7 @@
 #include "unit/island/IslandTestFakes.h"
 #include "unit/island/data/IslandDataFakes.h"
 
-#include "core/island/data/IslandEventSourceID.h"
+#include "core/island/data/calendar/IslandEventSourceID.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
 

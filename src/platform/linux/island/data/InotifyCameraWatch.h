@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/CameraDeviceWatch.h"
+#include "core/island/data/camera/CameraDeviceWatch.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "platform/linux/island/data/LibdbusNotificationMonitor.h"
 
 #include "core/base/NorvLogger.h"
-#include "core/island/data/IslandNotificationFeed.h"
+#include "core/island/data/notifications/IslandNotificationFeed.h"
 
 #include <dbus/dbus.h>
 

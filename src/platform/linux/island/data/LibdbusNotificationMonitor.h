@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/NotificationBusMonitor.h"
+#include "core/island/data/notifications/NotificationBusMonitor.h"
 
 #include <QString>
 

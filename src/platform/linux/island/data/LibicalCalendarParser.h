@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/IslandCalendarEvent.h"
+#include "core/island/data/calendar/IslandCalendarEvent.h"
 
 namespace norv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/NowPlayingReader.h"
+#include "core/island/data/media/NowPlayingReader.h"
 #include "platform/linux/mpris/MprisClient.h"
 
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/IslandAudioBackend.h"
+#include "core/island/data/audio/IslandAudioBackend.h"
 
 #include <QMutex>
 

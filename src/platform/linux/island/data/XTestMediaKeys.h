@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/island/data/IslandMediaTransport.h"
+#include "core/island/data/media/IslandMediaTransport.h"
 
 namespace norv {
 

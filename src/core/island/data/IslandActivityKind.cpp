@@ -1,3 +1,0 @@
-#include "core/island/data/IslandActivityKind.h"
-
-namespace norv {} // namespace norv

@@ -1,3 +1,0 @@
-#include "core/island/data/IslandFocusMode.h"
-
-namespace norv {} // namespace norv

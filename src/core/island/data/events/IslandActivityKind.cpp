@@ -1,0 +1,3 @@
+#include "core/island/data/events/IslandActivityKind.h"
+
+namespace norv {} // namespace norv

@@ -1,0 +1,3 @@
+#include "core/island/data/nook/IslandFocusMode.h"
+
+namespace norv {} // namespace norv
