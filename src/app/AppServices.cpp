@@ -5,10 +5,11 @@
 #include "core/base/TimerScheduler.h"
 #include "core/cleaner/CleanerCategory.h"
 #include "core/cleaner/CleanerLocations.h"
-#include "core/cleaner/ProcOpenFiles.h"
 #include "core/island/data/media/IslandMediaRemoteStream.h"
 #include "core/settings/SettingsEnums.h"
 #include "core/shortcuts/UnavailableHotKeyBackend.h"
+#include "platform/linux/cleaner/ProcOpenFiles.h"
+#include "platform/linux/common/QtChildProcess.h"
 #include "platform/linux/common/X11DesktopHints.h"
 #include "platform/linux/devicecontrol/EvdevEventTap.h"
 #include "platform/linux/devicecontrol/UinputPassThroughFactory.h"
@@ -171,12 +172,13 @@ AppServices::IslandData::IslandData(AppServices &services)
     , outputs(audio)
     , mpris(QDBusConnection::sessionBus())
     , nowPlaying(TimerScheduler::mainThread(), &mpris,
-                 std::make_unique<IslandMediaRemoteStream>(TimerScheduler::mainThread(),
-                                                           &MediaAdapterLocator::locate,
-                                                           &ArtworkFile::readAdapterCover),
+                 std::make_unique<IslandMediaRemoteStream>(
+                     TimerScheduler::mainThread(), &MediaAdapterLocator::locate,
+                     QtChildProcess::factory(), &ArtworkFile::readAdapterCover),
                  &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground)
     , transport(TimerScheduler::mainThread(),
-                {&MediaAdapterLocator::locate, [](MediaCommand c) { XTestMediaKeys::press(c); },
+                {&MediaAdapterLocator::locate, QtChildProcess::factory(),
+                 [](MediaCommand c) { XTestMediaKeys::press(c); },
                  [&services] { services.island.focusPanelIfNeeded(); },
                  [this] { nowPlaying.requestPoll(); }})
     , notificationMonitor(services.notifications, QString(),

@@ -9,8 +9,8 @@
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/cleaner/CleanerLocations.h"
-#include "core/cleaner/ProcOpenFiles.h"
 #include "core/settings/PreferencesStore.h"
+#include "platform/linux/cleaner/ProcOpenFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

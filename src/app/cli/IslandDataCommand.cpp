@@ -17,6 +17,7 @@
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
+#include "platform/linux/common/QtChildProcess.h"
 #include "platform/linux/island/data/InotifyCameraWatch.h"
 #include "platform/linux/island/data/LibdbusNotificationMonitor.h"
 #include "platform/linux/island/data/LibicalCalendarParser.h"
@@ -75,7 +76,8 @@ int run(const QStringList &arguments)
     MprisNowPlayingReader mpris(QDBusConnection::sessionBus());
     NowPlayingMonitor nowPlaying(
         scheduler, &mpris,
-        std::make_unique<IslandMediaRemoteStream>(scheduler, &MediaAdapterLocator::locate),
+        std::make_unique<IslandMediaRemoteStream>(scheduler, &MediaAdapterLocator::locate,
+                                                  QtChildProcess::factory()),
         &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
     InotifyCameraWatch camera;
     LibdbusNotificationMonitor notificationMonitor(

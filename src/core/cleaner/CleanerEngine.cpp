@@ -6,7 +6,6 @@
 #include "core/cleaner/CleanLock.h"
 #include "core/cleaner/CleanerDeleter.h"
 #include "core/cleaner/CleanerHistoryStore.h"
-#include "core/cleaner/ProcOpenFiles.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "core/island/data/media/IslandMediaRemoteStream.h"
 #include "core/island/data/media/IslandMediaTransport.h"
 #include "core/island/data/media/NowPlayingMonitor.h"
+#include "platform/linux/common/QtChildProcess.h"
 #include "platform/linux/island/data/ArtworkFile.h"
 #include "platform/linux/island/data/MediaAdapterLocator.h"
 #include "platform/linux/island/data/MprisNowPlayingReader.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -57,6 +57,32 @@ public:
     int reads = 0;
 };
 
+/**
+ * A private XDG_RUNTIME_DIR (0700) for the adapter's cover files, set for the test and restored
+ * after it; `covers` is the adapter's folder in it (not created).
+ */
+struct PrivateRuntimeDir
+{
+    PrivateRuntimeDir()
+        : previous(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        EXPECT_TRUE(QFile::setPermissions(dir.path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    }
+    ~PrivateRuntimeDir()
+    {
+        if (previous.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", previous);
+    }
+
+    QTemporaryDir dir;
+    const QString covers = dir.filePath("norv");
+    QByteArray previous;
+};
+
 } // namespace
 
 TEST(NowPlayingIntegration, KilledAdapterIsRestartedAfterPointEightSeconds)
@@ -68,7 +94,8 @@ TEST(NowPlayingIntegration, KilledAdapterIsRestartedAfterPointEightSeconds)
         "echo $$ >> '" + pids.toUtf8() +
             "'\necho '{\"payload\":{\"playing\":true,\"title\":\"Кино\"}}'\nexec sleep 60\n");
     QtTimerScheduler scheduler;
-    IslandMediaRemoteStream stream(scheduler, [script] { return std::optional(script); });
+    IslandMediaRemoteStream stream(
+        scheduler, [script] { return std::optional(script); }, QtChildProcess::factory());
     QSignalSpy updates(&stream, &IslandMediaRemoteStream::updated);
     stream.start();
     ASSERT_TRUE(test::processEventsUntil([&] { return updates.count() == 1; }));
@@ -97,7 +124,8 @@ TEST(NowPlayingIntegration, AdapterThatExitsAtOnceIsRestartedWithGrowingDelays)
                                              "read up rest < /proc/uptime\necho $up >> '" +
                                                  starts.toUtf8() + "'\nexit 1\n");
     QtTimerScheduler scheduler;
-    IslandMediaRemoteStream stream(scheduler, [script] { return std::optional(script); });
+    IslandMediaRemoteStream stream(
+        scheduler, [script] { return std::optional(script); }, QtChildProcess::factory());
     stream.start();
     QList<qint64> startedMs;
     ASSERT_TRUE(test::processEventsUntil(
@@ -137,7 +165,7 @@ TEST(NowPlayingIntegration, SilentAdapterIsRestartedAndThePollShowsMeanwhile)
     test::ManualScheduler scheduler;
     ImmediateReader reader;
     auto owned = std::make_unique<IslandMediaRemoteStream>(
-        scheduler, [script] { return std::optional(script); });
+        scheduler, [script] { return std::optional(script); }, QtChildProcess::factory());
     IslandMediaRemoteStream &stream = *owned;
     NowPlayingMonitor monitor(scheduler, &reader, std::move(owned), nullptr);
     ASSERT_TRUE(test::processEventsUntil([&] { return monitor.title().has_value(); }));
@@ -170,7 +198,8 @@ TEST(NowPlayingIntegration, QuietAdapterWithNothingPlayingIsLeftAlone)
     const QString script = test::writeScript(
         dir, "adapter", "echo '{\"payload\":{\"playing\":false}}'\nexec sleep 600\n");
     test::ManualScheduler scheduler;
-    IslandMediaRemoteStream stream(scheduler, [script] { return std::optional(script); });
+    IslandMediaRemoteStream stream(
+        scheduler, [script] { return std::optional(script); }, QtChildProcess::factory());
     QSignalSpy updates(&stream, &IslandMediaRemoteStream::updated);
     stream.start();
     ASSERT_TRUE(test::processEventsUntil([&] { return updates.count() == 1; }));
@@ -193,6 +222,7 @@ TEST(NowPlayingIntegration, HungSendKeepsTheLoopResponsiveAndFallsBackAtTwoSecon
     test::ManualScheduler scheduler;
     std::optional<qint64> keyAt, pollAt;
     IslandMediaTransport transport(scheduler, {[script] { return std::optional(script); },
+                                               QtChildProcess::factory(),
                                                [&](MediaCommand) { keyAt = scheduler.elapsed(); },
                                                nullptr, [&] { pollAt = scheduler.elapsed(); }});
     QSignalSpy finished(&transport, &IslandMediaTransport::commandFinished);
@@ -252,22 +282,12 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
     ASSERT_TRUE(player.ready());
 
     // The adapter's runtime folder, with a cover left behind by an adapter that was killed.
-    QTemporaryDir runtime;
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString covers = runtime.filePath("norv");
+    const PrivateRuntimeDir runtime;
+    const QString &covers = runtime.covers;
     ASSERT_EQ(::mkdir(QFile::encodeName(covers).constData(), 0700), 0);
     const QString stale = covers + "/media-cover-999999-0123";
     if (::kill(999999, 0) != 0) // no such process here
         QFile(stale).open(QIODevice::WriteOnly);
-    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    auto restoreRuntime = qScopeGuard([&] {
-        if (previousRuntime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previousRuntime);
-    });
 
     QtTimerScheduler scheduler;
     MprisNowPlayingReader reader(bus.connection());
@@ -276,7 +296,7 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
     monitorHolder.emplace(scheduler, &reader,
                           std::make_unique<IslandMediaRemoteStream>(
                               scheduler, [adapter] { return std::optional(adapter); },
-                              &ArtworkFile::readAdapterCover),
+                              QtChildProcess::factory(), &ArtworkFile::readAdapterCover),
                           &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
     NowPlayingMonitor &monitor = *monitorHolder;
     ASSERT_TRUE(test::processEventsUntil([&] { return monitor.adapterPreferred(); }));
@@ -337,18 +357,8 @@ TEST(NowPlayingIntegration, AdapterRemovesItsCoverFileWhenStopped)
         "fake_mpris_player.py",
         {"fake", "Playing", "Песня", "", QUrl::fromLocalFile(cover.fileName()).toString()});
     ASSERT_TRUE(player.ready());
-    QTemporaryDir runtime;
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString covers = runtime.filePath("norv");
-    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    auto restoreRuntime = qScopeGuard([&] {
-        if (previousRuntime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previousRuntime);
-    });
+    const PrivateRuntimeDir runtime;
+    const QString &covers = runtime.covers;
     {
         QtTimerScheduler scheduler;
         const QString adapter = test::builtMediaAdapter();

@@ -274,7 +274,7 @@ TEST(IslandMediaTransport, MissingAdapterPressesTheKeyAndPollsLater)
     QList<MediaCommand> keys;
     int polls = 0;
     int raises = 0;
-    IslandMediaTransport transport(scheduler, {[] { return std::nullopt; },
+    IslandMediaTransport transport(scheduler, {[] { return std::nullopt; }, nullptr,
                                                [&](MediaCommand c) { keys.append(c); },
                                                [&] { ++raises; }, [&] { ++polls; }});
     transport.togglePlayPause();

@@ -12,11 +12,13 @@ namespace norv {
 
 IslandMediaRemoteStream::IslandMediaRemoteStream(TimerScheduler &scheduler,
                                                  std::function<std::optional<QString>()> locate,
+                                                 ChildProcessFactory makeProcess,
                                                  MediaStreamReader::CoverReader readCover,
                                                  QObject *parent)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_locate(std::move(locate))
+    , m_makeProcess(std::move(makeProcess))
     , m_readCover(std::move(readCover))
 {
     qRegisterMetaType<norv::MediaStreamUpdate>();
@@ -61,7 +63,7 @@ void IslandMediaRemoteStream::start()
     m_started = true;
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("Norv.mediaremote.stream"));
-    m_worker = new MediaStreamWorker(m_locate, m_readCover);
+    m_worker = new MediaStreamWorker(m_locate, m_makeProcess, m_readCover);
     m_worker->moveToThread(m_thread);
     // Timers and the child process belong to the worker's thread: they must go there.
     MediaStreamWorker *worker = m_worker;
@@ -138,8 +140,10 @@ void IslandMediaRemoteStream::checkSilence()
 }
 
 MediaStreamWorker::MediaStreamWorker(std::function<std::optional<QString>()> locate,
+                                     ChildProcessFactory makeProcess,
                                      MediaStreamReader::CoverReader readCover)
     : m_locate(std::move(locate))
+    , m_makeProcess(std::move(makeProcess))
     , m_reader(std::move(readCover))
 {}
 
@@ -150,7 +154,7 @@ void MediaStreamWorker::launch()
     if (m_stopping)
         return;
     const std::optional<QString> program = m_locate ? m_locate() : std::nullopt;
-    if (!program) {
+    if (!program || !m_makeProcess) {
         qCDebug(NorvLogger::log(NorvLogCategory::island))
             << "MediaRemote adapter resources missing; using in-process fallback only";
         return;
@@ -160,32 +164,37 @@ void MediaStreamWorker::launch()
         m_restartTimer->setSingleShot(true);
         connect(m_restartTimer, &QTimer::timeout, this, &MediaStreamWorker::launch);
     }
-    delete m_process;
-    m_process = new QProcess(this);
-    m_process->setStandardErrorFile(QProcess::nullDevice());
-    m_process->setReadChannel(QProcess::StandardOutput);
+    dropProcess();
+    m_process = m_makeProcess().release();
+    m_process->setParent(this);
     m_reader.reset();
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &MediaStreamWorker::readOutput);
-    connect(m_process, &QProcess::finished, this, &MediaStreamWorker::finished);
-    m_process->start(*program, IslandMediaRemoteStream::streamArguments());
-    ++launches;
-    if (!m_process->waitForStarted(2000)) {
+    m_runTime.invalidate();
+    connect(m_process, &ChildProcess::started, this, [this] { m_runTime.start(); });
+    connect(m_process, &ChildProcess::outputReady, this, &MediaStreamWorker::readOutput);
+    connect(m_process, &ChildProcess::exited, this, &MediaStreamWorker::finished);
+    connect(m_process, &ChildProcess::failedToStart, this, [this](const QString &reason) {
         qCInfo(NorvLogger::log(NorvLogCategory::island)).noquote()
-            << QStringLiteral("MediaRemote adapter launch failed: %1")
-                   .arg(m_process->errorString());
-        m_process->disconnect(this);
-        m_process->deleteLater();
-        m_process = nullptr;
+            << QStringLiteral("MediaRemote adapter launch failed: %1").arg(reason);
+        dropProcess();
+    });
+    ++launches;
+    m_process->start(*program, IslandMediaRemoteStream::streamArguments(), true);
+}
+
+void MediaStreamWorker::dropProcess()
+{
+    if (!m_process)
         return;
-    }
-    m_runTime.start();
+    m_process->disconnect(this);
+    m_process->deleteLater();
+    m_process = nullptr;
 }
 
 void MediaStreamWorker::readOutput()
 {
     if (!m_process)
         return;
-    const QByteArray chunk = m_process->readAllStandardOutput();
+    const QByteArray chunk = m_process->readOutput();
     if (!chunk.isEmpty())
         emit heard();
     for (const MediaStreamUpdate &update : m_reader.consume(chunk))
@@ -212,8 +221,7 @@ void MediaStreamWorker::finished()
         }
         m_lastDelay = delay;
     }
-    m_process->deleteLater();
-    m_process = nullptr;
+    dropProcess();
     m_restartTimer->start(delay);
 }
 
@@ -233,11 +241,7 @@ void MediaStreamWorker::shutdown()
     if (m_process) {
         m_process->disconnect(this);
         // Asked first, so that the adapter removes its cover file; killed if it hangs.
-        m_process->terminate();
-        if (!m_process->waitForFinished(300)) {
-            m_process->kill();
-            m_process->waitForFinished(1000);
-        }
+        m_process->stop(std::chrono::milliseconds(300));
         delete m_process;
         m_process = nullptr;
     }

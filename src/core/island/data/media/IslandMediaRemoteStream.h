@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ChildProcess.h"
 #include "core/base/TimerScheduler.h"
 #include "core/island/data/media/MediaStreamReader.h"
 #include "core/island/data/media/MediaStreamUpdate.h"
@@ -36,11 +37,13 @@ class IslandMediaRemoteStream : public QObject
 public:
     /**
      * `locate` gives the adapter's path, or none when it is missing (asked at each launch);
+     * `makeProcess` makes the child that runs it, on the stream's thread;
      * `readCover` reads the cover files the adapter names, on the stream's thread (none: no
      * covers); `scheduler` (the owner's thread) times the watchdog.
      */
     IslandMediaRemoteStream(TimerScheduler &scheduler,
                             std::function<std::optional<QString>()> locate,
+                            ChildProcessFactory makeProcess,
                             MediaStreamReader::CoverReader readCover = nullptr,
                             QObject *parent = nullptr);
     ~IslandMediaRemoteStream() override;
@@ -86,6 +89,7 @@ private:
 
     TimerScheduler &m_scheduler;
     std::function<std::optional<QString>()> m_locate;
+    ChildProcessFactory m_makeProcess;
     MediaStreamReader::CoverReader m_readCover;
     QThread *m_thread = nullptr;
     MediaStreamWorker *m_worker = nullptr;

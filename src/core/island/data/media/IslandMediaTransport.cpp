@@ -2,8 +2,6 @@
 
 #include "core/island/data/media/IslandMediaRemoteStream.h"
 
-#include <QProcess>
-
 #include <memory>
 
 namespace norv {
@@ -20,13 +18,12 @@ void IslandMediaTransport::send(MediaCommand command)
         m_hooks.raiseIsland();
     const std::optional<QString> adapter =
         m_hooks.locateAdapter ? m_hooks.locateAdapter() : std::nullopt;
-    if (!adapter) {
+    if (!adapter || !m_hooks.makeProcess) {
         finish(command, false);
         return;
     }
-    auto *process = new QProcess(this);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
+    ChildProcess *process = m_hooks.makeProcess().release();
+    process->setParent(this);
     // Shared by the exit handler, the error handler and the time limit: the first one decides.
     auto done = std::make_shared<bool>(false);
     auto limit = std::make_shared<TimerScheduler::TimerId>(0);
@@ -37,25 +34,18 @@ void IslandMediaTransport::send(MediaCommand command)
         if (*limit != 0)
             m_scheduler.cancel(*limit);
         process->disconnect(this);
-        if (process->state() != QProcess::NotRunning) {
+        if (process->isRunning()) {
             process->kill();
-            connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            connect(process, &ChildProcess::exited, process, &QObject::deleteLater);
         } else {
             process->deleteLater();
         }
         finish(command, succeeded);
     };
-    connect(process, &QProcess::finished, this,
-            [process, conclude](int exitCode, QProcess::ExitStatus status) {
-                Q_UNUSED(process);
-                conclude(status == QProcess::NormalExit && exitCode == 0);
-            });
-    connect(process, &QProcess::errorOccurred, this, [conclude](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            conclude(false);
-    });
+    connect(process, &ChildProcess::exited, this, conclude);
+    connect(process, &ChildProcess::failedToStart, this, [conclude] { conclude(false); });
     *limit = m_scheduler.scheduleOnce(kSendLimit, [conclude] { conclude(false); });
-    process->start(*adapter, IslandMediaRemoteStream::sendCommandArguments(int(command)));
+    process->start(*adapter, IslandMediaRemoteStream::sendCommandArguments(int(command)), false);
 }
 
 void IslandMediaTransport::finish(MediaCommand command, bool adapterSucceeded)

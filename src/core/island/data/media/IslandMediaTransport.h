@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/ChildProcess.h"
 #include "core/base/TimerScheduler.h"
 
 #include <QObject>
@@ -28,6 +29,8 @@ public:
     {
         /** The adapter's path, none when missing. */
         std::function<std::optional<QString>()> locateAdapter;
+        /** Makes the child that runs the adapter's "send". */
+        ChildProcessFactory makeProcess;
         /** Presses the media key of the command; may do nothing where there is none. */
         std::function<void(MediaCommand)> pressMediaKey;
         /** Brings the island window to the front. */

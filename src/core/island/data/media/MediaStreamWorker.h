@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/base/ChildProcess.h"
 #include "core/island/data/media/MediaStreamReader.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QProcess>
 
 #include <atomic>
 #include <chrono>
@@ -16,14 +16,15 @@ class QTimer;
 namespace norv {
 
 /** The stream's state on its worker thread: the child process, the line reader, the restart
- *  timer. Every member is touched only on that thread. */
+ *  timer. Every member is touched only on that thread; nothing on it waits for the child but
+ *  shutdown(). */
 class MediaStreamWorker : public QObject
 {
     Q_OBJECT
 
 public:
     MediaStreamWorker(std::function<std::optional<QString>()> locate,
-                      MediaStreamReader::CoverReader readCover);
+                      ChildProcessFactory makeProcess, MediaStreamReader::CoverReader readCover);
     ~MediaStreamWorker() override;
 
     std::atomic<int> launches{0};
@@ -42,9 +43,11 @@ signals:
 private:
     void readOutput();
     void finished();
+    void dropProcess();
 
     std::function<std::optional<QString>()> m_locate;
-    QProcess *m_process = nullptr;
+    ChildProcessFactory m_makeProcess;
+    ChildProcess *m_process = nullptr;
     QTimer *m_restartTimer = nullptr;
     MediaStreamReader m_reader;
     QElapsedTimer m_runTime;

@@ -1,4 +1,4 @@
-#include "core/cleaner/ProcOpenFiles.h"
+#include "platform/linux/cleaner/ProcOpenFiles.h"
 
 #include <QFile>
 
