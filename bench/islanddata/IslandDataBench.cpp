@@ -26,6 +26,7 @@
 #include "core/island/data/media/NowPlayingMonitor.h"
 #include "core/island/data/notifications/IslandNotificationFeed.h"
 #include "core/settings/PreferencesStore.h"
+#include "platform/linux/common/QtChildProcess.h"
 #include "platform/linux/island/data/ArtworkFile.h"
 #include "platform/linux/island/data/InotifyCameraWatch.h"
 #include "platform/linux/island/data/LibdbusNotificationMonitor.h"
@@ -215,7 +216,7 @@ void benchSources(int seconds)
                                  std::make_unique<IslandMediaRemoteStream>(
                                      scheduler,
                                      [] { return std::optional<QString>(NORV_MEDIA_ADAPTER_PATH); },
-                                     &ArtworkFile::readAdapterCover),
+                                     QtChildProcess::factory(), &ArtworkFile::readAdapterCover),
                                  &QtArtworkDecoder::decode);
     IslandNotificationFeed feed;
     LibdbusNotificationMonitor notifications(feed, QString(),

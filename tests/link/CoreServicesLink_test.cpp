@@ -120,8 +120,9 @@ struct CoreServices
     NowPlayingMonitor nowPlaying{scheduler, &players, nullptr,
                                  [](const QByteArray &) { return QVariant(); }};
     IslandMediaTransport transport{scheduler,
-                                   {[] { return std::optional<QString>(); }, [](MediaCommand) {},
-                                    [] {}, [this] { nowPlaying.requestPoll(); }}};
+                                   {[] { return std::optional<QString>(); }, nullptr,
+                                    [](MediaCommand) {}, [] {},
+                                    [this] { nowPlaying.requestPoll(); }}};
     test::FakeCameraWatch camera;
     test::FakeBusMonitor busMonitor;
     SystemEventManager systemEventManager{

@@ -4,6 +4,7 @@
 #include "core/island/data/media/IslandMediaRemoteStream.h"
 #include "core/island/data/media/MediaStreamReader.h"
 #include "core/island/data/media/NowPlayingMonitor.h"
+#include "platform/linux/common/QtChildProcess.h"
 #include "platform/linux/island/data/ArtworkFile.h"
 #include "platform/linux/island/data/QtArtworkDecoder.h"
 
@@ -311,7 +312,7 @@ TEST(Artwork, AdapterGivesTheTrackWithoutCoverForHostileCoverFiles)
         NowPlayingMonitor monitor(scheduler, nullptr,
                                   std::make_unique<IslandMediaRemoteStream>(
                                       scheduler, [adapter] { return std::optional(adapter); },
-                                      &ArtworkFile::readAdapterCover),
+                                      QtChildProcess::factory(), &ArtworkFile::readAdapterCover),
                                   &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground);
         EXPECT_TRUE(test::processEventsUntil([&] { return monitor.title().has_value(); }))
             << cover.toStdString();

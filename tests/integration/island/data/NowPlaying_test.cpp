@@ -325,7 +325,8 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
 
     IslandMediaTransport transport(scheduler,
                                    {[adapter] { return std::optional(adapter); },
-                                    [](MediaCommand) {}, nullptr, [&] { monitor.requestPoll(); }});
+                                    QtChildProcess::factory(), [](MediaCommand) {}, nullptr,
+                                    [&] { monitor.requestPoll(); }});
     QSignalSpy finished(&transport, &IslandMediaTransport::commandFinished);
     transport.togglePlayPause();
     ASSERT_TRUE(test::processEventsUntil([&] { return finished.count() == 1; }));
@@ -363,7 +364,7 @@ TEST(NowPlayingIntegration, AdapterRemovesItsCoverFileWhenStopped)
         QtTimerScheduler scheduler;
         const QString adapter = test::builtMediaAdapter();
         IslandMediaRemoteStream stream(
-            scheduler, [adapter] { return std::optional(adapter); },
+            scheduler, [adapter] { return std::optional(adapter); }, QtChildProcess::factory(),
             &ArtworkFile::readAdapterCover);
         QSignalSpy updates(&stream, &IslandMediaRemoteStream::updated);
         stream.start();
