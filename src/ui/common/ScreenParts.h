@@ -6,7 +6,12 @@ class QFrame;
 class QLabel;
 class QWidget;
 
-/** The small building blocks every screen is made of, so the screens look alike. */
+/**
+ * The small building blocks every screen is made of, so the screens look alike. Text comes in a
+ * few sizes: captions 0.9, body 1.0, card titles 1.1 and page titles and figures 1.6 times the
+ * base size. Each further size is another font the first frame has to load (about a millisecond
+ * each), so screens keep to these.
+ */
 namespace norv::ScreenParts {
 
 /** A wrapping label, `scale` times the base font size; in the secondary colour unless told not. */

@@ -24,7 +24,7 @@ OverviewMetricCard::OverviewMetricCard(const QString &heading, QWidget *chart, Q
     m_value = ScreenParts::title(QString(), this, 1.6);
     m_value->setObjectName(QStringLiteral("metricValue"));
     layout->addWidget(m_value);
-    m_subtitle = ScreenParts::caption(QString(), this, 0.85);
+    m_subtitle = ScreenParts::caption(QString(), this);
     m_subtitle->setObjectName(QStringLiteral("metricSubtitle"));
     m_subtitle->setWordWrap(false);
     layout->addWidget(m_subtitle);

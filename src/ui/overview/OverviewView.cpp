@@ -94,11 +94,11 @@ QWidget *OverviewView::buildHeader(QWidget *page)
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    m_model = ScreenParts::title(QString(), header, 1.7);
+    m_model = ScreenParts::title(QString(), header);
     m_model->setObjectName(QStringLiteral("overviewModel"));
     m_os = secondaryLine(QString(), header, 1.0);
     m_chip = secondaryLine(QString(), header, 0.9);
-    m_device = secondaryLine(QString(), header, 0.8);
+    m_device = secondaryLine(QString(), header, 0.9);
     for (QLabel *line : {m_model, m_os, m_chip, m_device}) {
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(line);
@@ -184,7 +184,7 @@ QWidget *OverviewView::buildModules(QWidget *page)
         texts->setSpacing(0);
         const QString title = L10n::tr(localizationKey(id), m_locale);
         texts->addWidget(new QLabel(title, card));
-        row.status = secondaryLine(QString(), card, 0.85);
+        row.status = secondaryLine(QString(), card, 0.9);
         texts->addWidget(row.status);
         line->addLayout(texts, 1);
 

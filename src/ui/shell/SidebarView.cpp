@@ -86,7 +86,7 @@ SidebarView::SidebarView(NavigationState &navigation, const QLocale &locale, QWi
     auto *header = new QLabel(QStringLiteral("Norv"), this);
     header->setObjectName(QStringLiteral("sidebarHeader"));
     QFont headerFont = header->font();
-    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.5);
+    headerFont.setPointSizeF(headerFont.pointSizeF() * 1.6);
     headerFont.setBold(true);
     header->setFont(headerFont);
     header->setContentsMargins(10, 0, 0, 6);
@@ -110,7 +110,7 @@ SidebarView::SidebarView(NavigationState &navigation, const QLocale &locale, QWi
     auto *footer = m_footer = new QLabel(QStringLiteral("v1.3.1"), this);
     footer->setObjectName(QStringLiteral("sidebarFooter"));
     QFont footerFont = footer->font();
-    footerFont.setPointSizeF(footerFont.pointSizeF() * 0.8);
+    footerFont.setPointSizeF(footerFont.pointSizeF() * 0.9);
     footer->setFont(footerFont);
     footer->setContentsMargins(10, 0, 0, 0);
     layout->addWidget(footer);
