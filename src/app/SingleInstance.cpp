@@ -7,8 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
@@ -41,7 +40,62 @@ std::optional<uid_t> peerUid(int fd)
     return credentials.uid;
 }
 
+/** The socket address of `path`, or nothing when the path is too long for one. */
+std::optional<sockaddr_un> socketAddress(const QByteArray &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return std::nullopt;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return address;
+}
+
 } // namespace
+
+/**
+ * One accepted connection: reads the request and says "open" for each complete one. Closes its
+ * descriptor when the peer hangs up or the instance goes.
+ */
+class SingleInstance::Client : public QSocketNotifier
+{
+public:
+    Client(int fd, SingleInstance *instance)
+        : QSocketNotifier(fd, QSocketNotifier::Read, instance)
+    {
+        connect(this, &QSocketNotifier::activated, this, [this, instance] { take(instance); });
+    }
+    ~Client() override { ::close(int(socket())); }
+
+private:
+    void take(SingleInstance *instance)
+    {
+        char buffer[64];
+        for (;;) {
+            const qsizetype wanted =
+                std::min<qsizetype>(kOpenRequest.size() - m_request.size(), sizeof buffer);
+            const ssize_t got = ::recv(int(socket()), buffer, size_t(wanted), 0);
+            if (got > 0) {
+                m_request.append(buffer, got);
+                if (m_request == kOpenRequest) {
+                    m_request.clear();
+                    Q_EMIT instance->openRequested();
+                }
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            // The peer hung up or the connection failed.
+            setEnabled(false);
+            deleteLater();
+            return;
+        }
+    }
+
+    QByteArray m_request;
+};
 
 bool SingleInstance::isPrivateFolder(const QString &folder, uid_t uid, QString *problem)
 {
@@ -115,8 +169,13 @@ SingleInstance::SingleInstance(const QString &folder, PeerCheck peerCheck, QObje
 
 SingleInstance::~SingleInstance()
 {
-    // The socket file goes with the server; the lock goes with the descriptor.
-    delete m_server;
+    // The socket file goes with the listening socket (this process made it while it held the
+    // lock); the lock goes with its descriptor.
+    if (m_listenFd >= 0) {
+        delete m_listener;
+        ::close(m_listenFd);
+        ::unlink(QFile::encodeName(socketPath()).constData());
+    }
     if (m_lockFd >= 0)
         ::close(m_lockFd);
 }
@@ -183,37 +242,47 @@ bool SingleInstance::tryLock()
 
 bool SingleInstance::listen()
 {
+    const QByteArray path = QFile::encodeName(socketPath());
+    const std::optional<sockaddr_un> address = socketAddress(path);
+    const auto fail = [this](const char *why) {
+        qCCritical(appLog(), "Single instance: cannot listen on %s: %s",
+                   qUtf8Printable(socketPath()), why);
+        return false;
+    };
+    if (!address)
+        return fail("the path is too long for a socket");
     // Holding the lock, this process is the only instance: whatever is at the socket path is
     // left from one that died.
-    QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath())) {
-        qCCritical(appLog(), "Single instance: cannot listen on %s: %s",
-                   qUtf8Printable(socketPath()), qUtf8Printable(m_server->errorString()));
-        return false;
+    ::unlink(path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    // The folder is private already; the socket itself is the user's alone too.
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) != 0 ||
+        ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 8) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(path.constData());
+        return fail(std::strerror(saved));
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *client = m_server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            const std::optional<uid_t> peer = peerUid(int(client->socketDescriptor()));
+    m_listenFd = fd;
+    m_listener = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listener, &QSocketNotifier::activated, this, [this] {
+        for (;;) {
+            const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;
+            }
+            const std::optional<uid_t> peer = peerUid(client);
             if (!peer || !m_peerCheck(*peer)) {
                 qCWarning(appLog(), "Single instance: ignored a request from uid %d",
                           peer ? int(*peer) : -1);
-                client->abort();
+                ::close(client);
                 continue;
             }
-            auto request = std::make_shared<QByteArray>();
-            auto take = [this, client, request] {
-                *request += client->read(kOpenRequest.size() - request->size());
-                if (*request == kOpenRequest) {
-                    request->clear();
-                    Q_EMIT openRequested();
-                }
-            };
-            connect(client, &QLocalSocket::readyRead, this, take);
-            if (client->bytesAvailable() > 0)
-                take();
+            new Client(client, this);
         }
     });
     return true;
@@ -222,17 +291,15 @@ bool SingleInstance::listen()
 SingleInstance::Forward SingleInstance::forward() const
 {
     const QByteArray path = QFile::encodeName(socketPath());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof address.sun_path)
+    const std::optional<sockaddr_un> address = socketAddress(path);
+    if (!address)
         return Forward::unreachable;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return Forward::unreachable;
     Forward result = Forward::unreachable;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address) == 0) {
         const std::optional<uid_t> peer = peerUid(fd);
         if (!peer || !m_peerCheck(*peer)) {
             qCCritical(appLog(), "Single instance: %s is served by uid %d; not handing over",

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sys/types.h>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace norv {
 
@@ -77,7 +77,10 @@ private:
     QString m_baseName;
     PeerCheck m_peerCheck;
     int m_lockFd = -1;
-    QLocalServer *m_server = nullptr;
+    class Client;
+
+    int m_listenFd = -1;
+    QSocketNotifier *m_listener = nullptr;
 };
 
 } // namespace norv
