@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/UnixSignalBridge.h"
 #include "core/base/NorvLogger.h"
+#include "ui/common/Icons.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
 #include "ui/shell/MainWindow.h"
@@ -117,6 +118,9 @@ void NorvApp::finishLaunching()
     if (m_launched)
         return;
     m_launched = true;
+    // Rendering the icon into the window's X property takes a millisecond the first frame does
+    // not need; the desktop shows the new icon as soon as it is set.
+    m_mainWindow->setWindowIcon(Icons::appIcon());
     createTrayItem();
     m_delegate.start();
 }

@@ -2,7 +2,6 @@
 
 #include "core/common/L10n.h"
 #include "core/settings/AppConfiguration.h"
-#include "ui/common/Icons.h"
 #include "ui/shell/DetailRouter.h"
 #include "ui/shell/SidebarView.h"
 
@@ -30,7 +29,6 @@ MainWindow::MainWindow(AppConfiguration &config, NavigationState &navigation, Sc
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Norv"));
-    setWindowIcon(Icons::appIcon());
     setMinimumSize(1080, 720);
     resize(1180, 760);
     rebuildContent();
