@@ -13,9 +13,11 @@ pkg_check_modules(ISLANDDATA_X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(${NORV_PLATFORM_TARGET} PUBLIC Qt6::Gui PRIVATE PkgConfig::ISLANDDATA_X11)
 target_compile_definitions(${NORV_PLATFORM_TARGET} PRIVATE
   NORV_MEDIA_ADAPTER_BUILD_PATH="${CMAKE_BINARY_DIR}/src/tools/norv-media-adapter/norv-media-adapter")
-# Island data: the sound server through libpulse's threaded main loop.
+# Island data: the sound server through libpulse's threaded main loop. Its headers only: the
+# backend opens the library at run time (see PulseAudioBackend.cpp).
 pkg_check_modules(ISLANDDATA_PULSE REQUIRED IMPORTED_TARGET libpulse)
-target_link_libraries(${NORV_PLATFORM_TARGET} PRIVATE PkgConfig::ISLANDDATA_PULSE)
+target_include_directories(${NORV_PLATFORM_TARGET} PRIVATE ${ISLANDDATA_PULSE_INCLUDE_DIRS})
+target_compile_options(${NORV_PLATFORM_TARGET} PRIVATE ${ISLANDDATA_PULSE_CFLAGS_OTHER})
 # Island data: other applications' notifications through a libdbus monitor connection.
 pkg_check_modules(ISLANDDATA_DBUS REQUIRED IMPORTED_TARGET dbus-1)
 target_link_libraries(${NORV_PLATFORM_TARGET} PRIVATE PkgConfig::ISLANDDATA_DBUS)

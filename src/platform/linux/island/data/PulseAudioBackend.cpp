@@ -4,6 +4,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <QLibrary>
 #include <QMetaObject>
 
 #include <sys/time.h>
@@ -12,6 +13,74 @@ namespace norv {
 
 namespace {
 
+// libpulse is opened the first time a backend is made instead of being linked: it brings a
+// dozen libraries with it (libsndfile and the FLAC, Vorbis, Opus and MP3 codecs) that every start
+// of Norv would otherwise load and relocate before its first frame, for a source that is only read
+// once the island runs. Without libpulse the backend reports no sound server, as without a server.
+#define NORV_PULSE_FUNCTIONS(X) \
+    X(pa_context_connect) \
+    X(pa_context_disconnect) \
+    X(pa_context_get_server_info) \
+    X(pa_context_get_sink_info_list) \
+    X(pa_context_get_source_info_list) \
+    X(pa_context_get_source_output_info_list) \
+    X(pa_context_get_state) \
+    X(pa_context_new_with_proplist) \
+    X(pa_context_set_default_sink) \
+    X(pa_context_set_state_callback) \
+    X(pa_context_set_subscribe_callback) \
+    X(pa_context_subscribe) \
+    X(pa_context_unref) \
+    X(pa_operation_unref) \
+    X(pa_proplist_free) \
+    X(pa_proplist_gets) \
+    X(pa_proplist_new) \
+    X(pa_proplist_sets) \
+    X(pa_threaded_mainloop_free) \
+    X(pa_threaded_mainloop_get_api) \
+    X(pa_threaded_mainloop_lock) \
+    X(pa_threaded_mainloop_new) \
+    X(pa_threaded_mainloop_set_name) \
+    X(pa_threaded_mainloop_start) \
+    X(pa_threaded_mainloop_stop) \
+    X(pa_threaded_mainloop_unlock) \
+    X(pa_timeval_add)
+
+struct Pulse
+{
+#define NORV_PULSE_POINTER(name) decltype(&::name) name = nullptr;
+    NORV_PULSE_FUNCTIONS(NORV_PULSE_POINTER)
+#undef NORV_PULSE_POINTER
+    bool loaded = false;
+};
+
+const Pulse &pulse()
+{
+    static const Pulse symbols = [] {
+        Pulse found;
+        // Stays loaded for the life of the process: a QLibrary does not unload on destruction.
+        QLibrary library(QStringLiteral("pulse"), 0);
+        if (!library.load()) {
+            qCWarning(NorvLogger::log(NorvLogCategory::island),
+                      "Sound server: libpulse cannot be loaded (%s)",
+                      qUtf8Printable(library.errorString()));
+            return found;
+        }
+        bool all = true;
+#define NORV_PULSE_RESOLVE(name)                                                                   \
+    found.name = reinterpret_cast<decltype(found.name)>(library.resolve(#name));                   \
+    all = all && found.name;
+        NORV_PULSE_FUNCTIONS(NORV_PULSE_RESOLVE)
+#undef NORV_PULSE_RESOLVE
+        if (!all)
+            qCWarning(NorvLogger::log(NorvLogCategory::island),
+                      "Sound server: libpulse lacks a function Norv uses");
+        found.loaded = all;
+        return found;
+    }();
+    return symbols;
+}
+
 QString text(const char *value)
 {
     return value ? QString::fromUtf8(value) : QString();
@@ -19,7 +88,7 @@ QString text(const char *value)
 
 QString proplistValue(pa_proplist *list, const char *key)
 {
-    return list ? text(pa_proplist_gets(list, key)) : QString();
+    return list ? text(pulse().pa_proplist_gets(list, key)) : QString();
 }
 
 bool isDisplayPort(const pa_sink_port_info *port)
@@ -41,17 +110,19 @@ bool isDisplayPort(const pa_sink_port_info *port)
 PulseAudioBackend::PulseAudioBackend(QObject *parent)
     : IslandAudioBackend(parent)
 {
-    m_loop = pa_threaded_mainloop_new();
+    if (!pulse().loaded)
+        return;
+    m_loop = pulse().pa_threaded_mainloop_new();
     if (!m_loop)
         return;
-    pa_threaded_mainloop_set_name(m_loop, "Norv.pulse");
-    pa_threaded_mainloop_lock(m_loop);
+    pulse().pa_threaded_mainloop_set_name(m_loop, "Norv.pulse");
+    pulse().pa_threaded_mainloop_lock(m_loop);
     connectContext();
-    pa_threaded_mainloop_unlock(m_loop);
-    if (pa_threaded_mainloop_start(m_loop) < 0) {
+    pulse().pa_threaded_mainloop_unlock(m_loop);
+    if (pulse().pa_threaded_mainloop_start(m_loop) < 0) {
         qCWarning(NorvLogger::log(NorvLogCategory::island))
             << "PulseAudio main loop failed to start";
-        pa_threaded_mainloop_free(m_loop);
+        pulse().pa_threaded_mainloop_free(m_loop);
         m_loop = nullptr;
         m_context = nullptr;
     }
@@ -61,22 +132,22 @@ PulseAudioBackend::~PulseAudioBackend()
 {
     if (!m_loop)
         return;
-    pa_threaded_mainloop_lock(m_loop);
+    pulse().pa_threaded_mainloop_lock(m_loop);
     m_shuttingDown = true;
     if (m_reconnect) {
-        pa_threaded_mainloop_get_api(m_loop)->time_free(m_reconnect);
+        pulse().pa_threaded_mainloop_get_api(m_loop)->time_free(m_reconnect);
         m_reconnect = nullptr;
     }
     if (m_context) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+        pulse().pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pulse().pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pulse().pa_context_disconnect(m_context);
+        pulse().pa_context_unref(m_context);
         m_context = nullptr;
     }
-    pa_threaded_mainloop_unlock(m_loop);
-    pa_threaded_mainloop_stop(m_loop);
-    pa_threaded_mainloop_free(m_loop);
+    pulse().pa_threaded_mainloop_unlock(m_loop);
+    pulse().pa_threaded_mainloop_stop(m_loop);
+    pulse().pa_threaded_mainloop_free(m_loop);
 }
 
 AudioServerModel PulseAudioBackend::model() const
@@ -89,34 +160,34 @@ void PulseAudioBackend::setDefaultSink(const QString &sinkName)
     if (!m_loop || sinkName.isEmpty())
         return;
     // The lock is held only while the request is queued; the answer is not awaited.
-    pa_threaded_mainloop_lock(m_loop);
-    if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY) {
-        if (pa_operation *op = pa_context_set_default_sink(m_context, sinkName.toUtf8().constData(),
+    pulse().pa_threaded_mainloop_lock(m_loop);
+    if (m_context && pulse().pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+        if (pa_operation *op = pulse().pa_context_set_default_sink(m_context, sinkName.toUtf8().constData(),
                                                            nullptr, nullptr))
-            pa_operation_unref(op);
+            pulse().pa_operation_unref(op);
     }
-    pa_threaded_mainloop_unlock(m_loop);
+    pulse().pa_threaded_mainloop_unlock(m_loop);
 }
 
 void PulseAudioBackend::connectContext()
 {
-    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
-    pa_proplist *props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Norv");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.norv.app");
-    m_context = pa_context_new_with_proplist(api, "Norv", props);
-    pa_proplist_free(props);
+    pa_mainloop_api *api = pulse().pa_threaded_mainloop_get_api(m_loop);
+    pa_proplist *props = pulse().pa_proplist_new();
+    pulse().pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Norv");
+    pulse().pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.norv.app");
+    m_context = pulse().pa_context_new_with_proplist(api, "Norv", props);
+    pulse().pa_proplist_free(props);
     if (!m_context) {
         scheduleReconnect();
         return;
     }
     pa_context *context = m_context;
-    pa_context_set_state_callback(context, &PulseAudioBackend::contextState, this);
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    pulse().pa_context_set_state_callback(context, &PulseAudioBackend::contextState, this);
+    if (pulse().pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         // The state callback may already have seen FAILED and let the context go.
         if (m_context == context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_unref(context);
+            pulse().pa_context_set_state_callback(context, nullptr, nullptr);
+            pulse().pa_context_unref(context);
             m_context = nullptr;
         }
         scheduleReconnect();
@@ -127,10 +198,10 @@ void PulseAudioBackend::scheduleReconnect()
 {
     if (m_shuttingDown || m_reconnect)
         return;
-    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
+    pa_mainloop_api *api = pulse().pa_threaded_mainloop_get_api(m_loop);
     timeval when;
     gettimeofday(&when, nullptr);
-    pa_timeval_add(&when, pa_usec_t(kReconnectMs) * PA_USEC_PER_MSEC);
+    pulse().pa_timeval_add(&when, pa_usec_t(kReconnectMs) * PA_USEC_PER_MSEC);
     m_reconnect = api->time_new(
         api, &when,
         [](pa_mainloop_api *a, pa_time_event *event, const timeval *, void *userdata) {
@@ -145,9 +216,9 @@ void PulseAudioBackend::scheduleReconnect()
 void PulseAudioBackend::contextState(pa_context *context, void *userdata)
 {
     auto *self = static_cast<PulseAudioBackend *>(userdata);
-    switch (pa_context_get_state(context)) {
+    switch (pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY: {
-        pa_context_set_subscribe_callback(
+        pulse().pa_context_set_subscribe_callback(
             context,
             [](pa_context *c, pa_subscription_event_type_t t, uint32_t index, void *u) {
                 subscription(c, int(t), index, u);
@@ -156,17 +227,17 @@ void PulseAudioBackend::contextState(pa_context *context, void *userdata)
         const auto mask = pa_subscription_mask_t(
             PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
             PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT);
-        if (pa_operation *op = pa_context_subscribe(context, mask, nullptr, nullptr))
-            pa_operation_unref(op);
+        if (pa_operation *op = pulse().pa_context_subscribe(context, mask, nullptr, nullptr))
+            pulse().pa_operation_unref(op);
         self->refresh();
         break;
     }
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
         if (self->m_context == context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_set_subscribe_callback(context, nullptr, nullptr);
-            pa_context_unref(context);
+            pulse().pa_context_set_state_callback(context, nullptr, nullptr);
+            pulse().pa_context_set_subscribe_callback(context, nullptr, nullptr);
+            pulse().pa_context_unref(context);
             self->m_context = nullptr;
             self->m_partsPending = 0;
             self->m_refreshAgain = false;
@@ -198,11 +269,11 @@ void PulseAudioBackend::refresh()
 
     auto take = [this](pa_operation *op) {
         if (op)
-            pa_operation_unref(op);
+            pulse().pa_operation_unref(op);
         else
             partDone();
     };
-    take(pa_context_get_server_info(
+    take(pulse().pa_context_get_server_info(
         m_context,
         [](pa_context *, const pa_server_info *info, void *u) {
             auto *self = static_cast<PulseAudioBackend *>(u);
@@ -213,7 +284,7 @@ void PulseAudioBackend::refresh()
             self->partDone();
         },
         this));
-    take(pa_context_get_sink_info_list(
+    take(pulse().pa_context_get_sink_info_list(
         m_context,
         [](pa_context *, const pa_sink_info *info, int eol, void *u) {
             auto *self = static_cast<PulseAudioBackend *>(u);
@@ -235,7 +306,7 @@ void PulseAudioBackend::refresh()
             self->m_building.sinks.append(sink);
         },
         this));
-    take(pa_context_get_source_info_list(
+    take(pulse().pa_context_get_source_info_list(
         m_context,
         [](pa_context *, const pa_source_info *info, int eol, void *u) {
             auto *self = static_cast<PulseAudioBackend *>(u);
@@ -248,7 +319,7 @@ void PulseAudioBackend::refresh()
                 info->state == PA_SOURCE_RUNNING});
         },
         this));
-    take(pa_context_get_source_output_info_list(
+    take(pulse().pa_context_get_source_output_info_list(
         m_context,
         [](pa_context *, const pa_source_output_info *info, int eol, void *u) {
             auto *self = static_cast<PulseAudioBackend *>(u);
