@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace norv::Icons {
 
@@ -20,12 +21,24 @@ QIcon tinted(const QString &name, const QColor &color, int size)
     if (!QFile::exists(path))
         return QIcon::fromTheme(name);
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap = QIcon(path).pixmap(QSize(size, size), ratio);
-    // The bundled icons are black strokes; painting the colour through their alpha recolours them.
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    painter.end();
+    // Rows and buttons ask again at every repaint (a hover repaints a row): the SVG is parsed
+    // and drawn once per name, colour, size and scale.
+    const QString key = QStringLiteral("norv-icon:%1:%2:%3:%4")
+                            .arg(name)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(size)
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QIcon(path).pixmap(QSize(size, size), ratio);
+        // The bundled icons are black strokes; painting the colour through their alpha
+        // recolours them.
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), color);
+        painter.end();
+        QPixmapCache::insert(key, pixmap);
+    }
     return QIcon(pixmap);
 }
 
