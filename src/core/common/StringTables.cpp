@@ -13,18 +13,54 @@
 namespace norv {
 
 StringTables::StringTables(QHash<QString, Table> tablesByLanguage)
-    : m_tables(std::move(tablesByLanguage))
-{}
+{
+    for (auto it = tablesByLanguage.begin(); it != tablesByLanguage.end(); ++it) {
+        auto language = std::make_shared<Language>();
+        language->table = std::move(it.value());
+        m_tables.insert(it.key(), std::move(language));
+    }
+}
+
+const StringTables::Table &StringTables::Language::get()
+{
+    std::call_once(once, [this] {
+        if (load)
+            table = load();
+    });
+    return table;
+}
 
 const StringTables &StringTables::builtIn()
 {
     static const StringTables tables = [] {
-        QString error;
-        std::optional<StringTables> loaded =
-            loadDirectory(kResourceDirectory, {QStringLiteral("ru"), QStringLiteral("en")}, &error);
-        if (!loaded)
-            qFatal("could not load resource bundle: from %s", qUtf8Printable(error));
-        return std::move(*loaded);
+        const QDir dir(kResourceDirectory);
+        StringTables found;
+        QStringList missing;
+        for (const QString &code : {QStringLiteral("ru"), QStringLiteral("en")}) {
+            if (!dir.exists(code + QStringLiteral(".json")))
+                missing.append(dir.filePath(code + QStringLiteral(".json")));
+        }
+        if (!missing.isEmpty())
+            qFatal("could not load resource bundle: from %s (missing)",
+                   qUtf8Printable(missing.join(QStringLiteral(" or "))));
+        const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
+        for (const QString &fileName : files) {
+            auto language = std::make_shared<Language>();
+            language->load = [path = dir.filePath(fileName)] {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    qFatal("could not load resource bundle: from %s (%s)", qUtf8Printable(path),
+                           qUtf8Printable(file.errorString()));
+                QString error;
+                std::optional<Table> table = parseTable(file.readAll(), &error);
+                if (!table)
+                    qFatal("could not load resource bundle: from %s (%s)", qUtf8Printable(path),
+                           qUtf8Printable(error));
+                return std::move(*table);
+            };
+            found.m_tables.insert(QFileInfo(fileName).completeBaseName(), std::move(language));
+        }
+        return found;
     }();
     return tables;
 }
@@ -108,7 +144,7 @@ QStringList StringTables::languages() const
 const StringTables::Table *StringTables::table(const QString &language) const
 {
     const auto it = m_tables.constFind(language);
-    return it == m_tables.constEnd() ? nullptr : &it.value();
+    return it == m_tables.constEnd() ? nullptr : &it.value()->get();
 }
 
 std::optional<QString> StringTables::text(const QString &language, const QString &key) const

@@ -4,13 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <mutex>
+#include <memory>
 #include <optional>
 
 namespace norv {
 
 /**
  * The user-interface texts of every shipped language: one table of key → text per language code
- * ("ru", "en"). Immutable once built, so a shared instance may be read from any thread.
+ * ("ru", "en"). Immutable once built, so a shared instance may be read from any thread (the
+ * built-in tables parse each language the first time it is read, once, under std::call_once).
  */
 class StringTables
 {
@@ -25,9 +29,11 @@ public:
     explicit StringTables(QHash<QString, Table> tablesByLanguage);
 
     /**
-     * The compiled-in tables, loaded from kResourceDirectory on first use (thread-safe) and kept
-     * for the process. Both "ru" and "en" are required: without them the program cannot show any
-     * text, so it stops with qFatal("could not load resource bundle: from ...").
+     * The compiled-in tables from kResourceDirectory, kept for the process. Which languages exist
+     * is read on first use; each language's table is parsed the first time a text of it is read,
+     * so start-up parses only the language on screen. Both "ru" and "en" are required: without
+     * them, or with one that does not parse, the program cannot show its texts, so it stops with
+     * qFatal("could not load resource bundle: from ...").
      */
     static const StringTables &builtIn();
 
@@ -53,7 +59,17 @@ public:
     std::optional<QString> text(const QString &language, const QString &key) const;
 
 private:
-    QHash<QString, Table> m_tables;
+    /** One language's table: given, or read by `load` the first time it is asked for. */
+    struct Language
+    {
+        std::function<Table()> load;
+        std::once_flag once;
+        Table table;
+
+        const Table &get();
+    };
+
+    QHash<QString, std::shared_ptr<Language>> m_tables;
 };
 
 } // namespace norv
