@@ -20,7 +20,11 @@ OverviewMetricCard::OverviewMetricCard(const QString &heading, QWidget *chart, Q
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 12);
     layout->setSpacing(4);
-    layout->addWidget(ScreenParts::caption(heading, this, 1.0));
+    // A one-word heading: a label that may wrap would be measured again at every width the
+    // layout tries.
+    QLabel *headingLabel = ScreenParts::caption(heading, this, 1.0);
+    headingLabel->setWordWrap(false);
+    layout->addWidget(headingLabel);
     m_value = ScreenParts::title(QString(), this, 1.6);
     m_value->setObjectName(QStringLiteral("metricValue"));
     layout->addWidget(m_value);

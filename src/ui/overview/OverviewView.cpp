@@ -99,10 +99,8 @@ QWidget *OverviewView::buildHeader(QWidget *page)
     m_os = secondaryLine(QString(), header, 1.0);
     m_chip = secondaryLine(QString(), header, 0.9);
     m_device = secondaryLine(QString(), header, 0.9);
-    for (QLabel *line : {m_model, m_os, m_chip, m_device}) {
-        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel *line : {m_model, m_os, m_chip, m_device})
         layout->addWidget(line);
-    }
     return header;
 }
 
@@ -245,6 +243,10 @@ void OverviewView::showEvent(QShowEvent *event)
 void OverviewView::showSummary(const MachineSummary &summary)
 {
     m_summary = summary;
+    // Selectable once they hold text: a selectable label keeps a text document of its own,
+    // which the first frame (drawn before the summary is read) need not build.
+    for (QLabel *line : {m_model, m_os, m_chip, m_device})
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_model->setText(summary.modelName);
     m_os->setText(summary.osVersionString + QStringLiteral(" (") + summary.osMarketingName +
                   QLatin1Char(')'));
