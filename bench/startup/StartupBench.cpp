@@ -98,8 +98,8 @@ int main(int argc, char **argv)
     std::printf("Start-up to first painted main window, %d runs each, medians\n", runs);
     std::printf("  %-28s %8.1f ms   peak RSS %6.1f MB\n", "norv", nt, nm);
     std::printf("  %-28s %8.1f ms   peak RSS %6.1f MB\n", "floor (minimal Qt window)", ft, fm);
-    std::printf("  time ratio   %.2fx  (target <= 1.50x)  %s\n", nt / ft,
-                nt / ft <= 1.5 ? "within" : "OVER");
+    std::printf("  time ratio   %.2fx  (target <= 1.30x)  %s\n", nt / ft,
+                nt / ft <= 1.3 ? "within" : "OVER");
     std::printf("  memory delta %+.1f MB (target <= +30 MB) %s\n", nm - fm,
                 nm - fm <= 30 ? "within" : "OVER");
     return 0;
