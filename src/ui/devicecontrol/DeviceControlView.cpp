@@ -5,6 +5,7 @@
 #include "core/devicecontrol/InputEventTap.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/settings/AppConfiguration.h"
+#include "ui/common/BackgroundWork.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 
@@ -13,12 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace norv {
 
@@ -144,14 +143,10 @@ void DeviceControlView::reloadDevices()
         showDevices({});
         return;
     }
-    const QPointer<DeviceControlView> self(this);
     // Opening every device node may take a moment; the screen does not wait for it.
-    QtConcurrent::run([factory] {
-        return factory->listDevices();
-    }).then(this, [self](const QList<InputDeviceInfo> &devices) {
-        if (self)
-            self->showDevices(devices);
-    });
+    runInBackground(
+        this, [factory] { return factory->listDevices(); },
+        [this](const QList<InputDeviceInfo> &devices) { showDevices(devices); });
 }
 
 void DeviceControlView::showDevices(const QList<InputDeviceInfo> &devices)

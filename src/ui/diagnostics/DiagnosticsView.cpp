@@ -1,4 +1,5 @@
 #include "ui/diagnostics/DiagnosticsView.h"
+#include "ui/common/BackgroundWork.h"
 
 #include "core/common/L10n.h"
 #include "core/diagnostics/DiagnosticsStore.h"
@@ -11,13 +12,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace norv {
 
@@ -129,13 +128,8 @@ void DiagnosticsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     refreshStatus();
     if (m_services.machineSummary) {
-        QPointer<DiagnosticsView> self(this);
-        auto reader = m_services.machineSummary;
-        auto future = QtConcurrent::run([reader] { return reader(); });
-        future.then(this, [self](MachineSummary summary) {
-            if (self)
-                self->m_summary = std::move(summary);
-        });
+        runInBackground(this, m_services.machineSummary,
+                        [this](MachineSummary summary) { m_summary = std::move(summary); });
     }
     m_services.store->log(QStringLiteral("INFO"), NorvLogCategory::app,
                           QStringLiteral("Diagnostics open"));
@@ -189,7 +183,6 @@ void DiagnosticsView::exportReport()
     if (path.isEmpty())
         return;
 
-    QPointer<DiagnosticsView> self(this);
     auto write = [path, data = report.toUtf8()]() -> QString {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
@@ -200,20 +193,18 @@ void DiagnosticsView::exportReport()
             return file.errorString();
         return {};
     };
-    QtConcurrent::run(write).then(this, [self, path](const QString &error) {
-        if (!self)
-            return;
+    runInBackground(this, write, [this, path](const QString &error) {
         if (!error.isEmpty()) {
             // Say so: a report the user believes saved but that is missing helps nobody.
             auto *box =
                 new QMessageBox(QMessageBox::Warning, QStringLiteral("Norv"),
-                                L10n::tr(QStringLiteral("diag.export.failed"), self->m_locale) +
+                                L10n::tr(QStringLiteral("diag.export.failed"), m_locale) +
                                     QStringLiteral("\n\n") + path + QStringLiteral("\n") + error,
-                                QMessageBox::Ok, self);
+                                QMessageBox::Ok, this);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
         }
-        Q_EMIT self->exportFinished(error.isEmpty(), path);
+        Q_EMIT exportFinished(error.isEmpty(), path);
     });
 }
 

@@ -1,14 +1,13 @@
 #include "ui/islandsettings/IslandCalendarSourcesSection.h"
 
 #include "core/common/L10n.h"
+#include "ui/common/BackgroundWork.h"
 #include "ui/common/ScreenParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace norv {
 
@@ -59,14 +58,10 @@ void IslandCalendarSourcesSection::refresh()
         showLists({});
         return;
     }
-    QPointer<IslandCalendarSourcesSection> self(this);
-    auto reader = m_sources.found;
-    QtConcurrent::run([reader] {
-        return reader();
-    }).then(this, [self, generation](QStringList found) {
+    runInBackground(this, m_sources.found, [this, generation](const QStringList &found) {
         // Only the latest read is shown: an older one may finish after it.
-        if (self && generation == self->m_generation)
-            self->showLists(found);
+        if (generation == m_generation)
+            showLists(found);
     });
 }
 

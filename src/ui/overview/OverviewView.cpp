@@ -8,6 +8,7 @@
 #include "core/overview/OverviewFigures.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
+#include "ui/common/BackgroundWork.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 #include "ui/common/charts/LineChart.h"
@@ -20,12 +21,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
 
@@ -232,12 +231,8 @@ void OverviewView::showEvent(QShowEvent *event)
     scheduleModuleRefresh();
     if (!m_services.machineSummary)
         return;
-    QPointer<OverviewView> self(this);
-    auto reader = m_services.machineSummary;
-    QtConcurrent::run([reader] { return reader(); }).then(this, [self](MachineSummary summary) {
-        if (self)
-            self->showSummary(summary);
-    });
+    runInBackground(this, m_services.machineSummary,
+                    [this](const MachineSummary &summary) { showSummary(summary); });
 }
 
 void OverviewView::showSummary(const MachineSummary &summary)

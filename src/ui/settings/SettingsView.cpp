@@ -2,6 +2,7 @@
 
 #include "core/common/L10n.h"
 #include "core/settings/AppConfiguration.h"
+#include "ui/common/BackgroundWork.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 #include "ui/shortcuts/ShortcutsSettingsSection.h"
@@ -12,12 +13,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -298,13 +297,9 @@ void SettingsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_services.machineSummary)
         return;
-    QPointer<SettingsView> self(this);
-    auto reader = m_services.machineSummary;
-    QtConcurrent::run([reader] { return reader(); }).then(this, [self](MachineSummary summary) {
-        if (!self)
-            return;
-        self->m_summary = std::move(summary);
-        self->showSummary();
+    runInBackground(this, m_services.machineSummary, [this](MachineSummary summary) {
+        m_summary = std::move(summary);
+        showSummary();
     });
 }
 
