@@ -269,7 +269,8 @@ bool SingleInstance::listen()
     m_listener = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_listener, &QSocketNotifier::activated, this, [this] {
         for (;;) {
-            const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            const int client =
+                ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (client < 0) {
                 if (errno == EINTR || errno == ECONNABORTED)
                     continue;

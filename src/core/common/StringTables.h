@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace norv {

@@ -323,10 +323,9 @@ TEST(NowPlayingIntegration, RealAdapterFollowsAFakePlayerOnAPrivateBus)
     ASSERT_EQ(::stat(QFile::encodeName(covers).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 
-    IslandMediaTransport transport(scheduler,
-                                   {[adapter] { return std::optional(adapter); },
-                                    QtChildProcess::factory(), [](MediaCommand) {}, nullptr,
-                                    [&] { monitor.requestPoll(); }});
+    IslandMediaTransport transport(scheduler, {[adapter] { return std::optional(adapter); },
+                                               QtChildProcess::factory(), [](MediaCommand) {},
+                                               nullptr, [&] { monitor.requestPoll(); }});
     QSignalSpy finished(&transport, &IslandMediaTransport::commandFinished);
     transport.togglePlayPause();
     ASSERT_TRUE(test::processEventsUntil([&] { return finished.count() == 1; }));

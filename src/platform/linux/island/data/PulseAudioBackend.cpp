@@ -17,33 +17,33 @@ namespace {
 // dozen libraries with it (libsndfile and the FLAC, Vorbis, Opus and MP3 codecs) that every start
 // of Norv would otherwise load and relocate before its first frame, for a source that is only read
 // once the island runs. Without libpulse the backend reports no sound server, as without a server.
-#define NORV_PULSE_FUNCTIONS(X) \
-    X(pa_context_connect) \
-    X(pa_context_disconnect) \
-    X(pa_context_get_server_info) \
-    X(pa_context_get_sink_info_list) \
-    X(pa_context_get_source_info_list) \
-    X(pa_context_get_source_output_info_list) \
-    X(pa_context_get_state) \
-    X(pa_context_new_with_proplist) \
-    X(pa_context_set_default_sink) \
-    X(pa_context_set_state_callback) \
-    X(pa_context_set_subscribe_callback) \
-    X(pa_context_subscribe) \
-    X(pa_context_unref) \
-    X(pa_operation_unref) \
-    X(pa_proplist_free) \
-    X(pa_proplist_gets) \
-    X(pa_proplist_new) \
-    X(pa_proplist_sets) \
-    X(pa_threaded_mainloop_free) \
-    X(pa_threaded_mainloop_get_api) \
-    X(pa_threaded_mainloop_lock) \
-    X(pa_threaded_mainloop_new) \
-    X(pa_threaded_mainloop_set_name) \
-    X(pa_threaded_mainloop_start) \
-    X(pa_threaded_mainloop_stop) \
-    X(pa_threaded_mainloop_unlock) \
+#define NORV_PULSE_FUNCTIONS(X)                                                                    \
+    X(pa_context_connect)                                                                          \
+    X(pa_context_disconnect)                                                                       \
+    X(pa_context_get_server_info)                                                                  \
+    X(pa_context_get_sink_info_list)                                                               \
+    X(pa_context_get_source_info_list)                                                             \
+    X(pa_context_get_source_output_info_list)                                                      \
+    X(pa_context_get_state)                                                                        \
+    X(pa_context_new_with_proplist)                                                                \
+    X(pa_context_set_default_sink)                                                                 \
+    X(pa_context_set_state_callback)                                                               \
+    X(pa_context_set_subscribe_callback)                                                           \
+    X(pa_context_subscribe)                                                                        \
+    X(pa_context_unref)                                                                            \
+    X(pa_operation_unref)                                                                          \
+    X(pa_proplist_free)                                                                            \
+    X(pa_proplist_gets)                                                                            \
+    X(pa_proplist_new)                                                                             \
+    X(pa_proplist_sets)                                                                            \
+    X(pa_threaded_mainloop_free)                                                                   \
+    X(pa_threaded_mainloop_get_api)                                                                \
+    X(pa_threaded_mainloop_lock)                                                                   \
+    X(pa_threaded_mainloop_new)                                                                    \
+    X(pa_threaded_mainloop_set_name)                                                               \
+    X(pa_threaded_mainloop_start)                                                                  \
+    X(pa_threaded_mainloop_stop)                                                                   \
+    X(pa_threaded_mainloop_unlock)                                                                 \
     X(pa_timeval_add)
 
 struct Pulse
@@ -162,8 +162,8 @@ void PulseAudioBackend::setDefaultSink(const QString &sinkName)
     // The lock is held only while the request is queued; the answer is not awaited.
     pulse().pa_threaded_mainloop_lock(m_loop);
     if (m_context && pulse().pa_context_get_state(m_context) == PA_CONTEXT_READY) {
-        if (pa_operation *op = pulse().pa_context_set_default_sink(m_context, sinkName.toUtf8().constData(),
-                                                           nullptr, nullptr))
+        if (pa_operation *op = pulse().pa_context_set_default_sink(
+                m_context, sinkName.toUtf8().constData(), nullptr, nullptr))
             pulse().pa_operation_unref(op);
     }
     pulse().pa_threaded_mainloop_unlock(m_loop);
