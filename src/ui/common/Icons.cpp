@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QSvgRenderer>
 
 namespace norv::Icons {
 
@@ -30,12 +31,19 @@ QIcon tinted(const QString &name, const QColor &color, int size)
                             .arg(ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QIcon(path).pixmap(QSize(size, size), ratio);
+        // Drawn straight from the SVG rather than through QIcon, whose icon engine plugin would
+        // be looked up and loaded for the first frame's sidebar and would parse each file twice.
+        QSvgRenderer renderer(path);
+        const QSize drawn = renderer.defaultSize().scaled(size, size, Qt::KeepAspectRatio);
+        pixmap = QPixmap(drawn * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn)));
         // The bundled icons are black strokes; painting the colour through their alpha
         // recolours them.
-        QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), color);
+        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(drawn)), color);
         painter.end();
         QPixmapCache::insert(key, pixmap);
     }
