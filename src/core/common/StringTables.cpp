@@ -30,36 +30,60 @@ const StringTables::Table &StringTables::Language::get()
     return table;
 }
 
+namespace {
+
+/** Reads and parses one "<language>.json"; on failure says "<path> (<why>)" in `error`. */
+std::optional<StringTables::Table> readTableFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    QString why;
+    std::optional<StringTables::Table> table;
+    if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    else
+        table = StringTables::parseTable(file.readAll(), &why);
+    if (!table && error)
+        *error = path + QStringLiteral(" (") + why + u')';
+    return table;
+}
+
+/** "<dir>/ru.json or <dir>/en.json (missing)" for the required languages `has` lacks, or empty. */
+QString missingLanguages(const QDir &dir, const QStringList &required,
+                         const std::function<bool(const QString &)> &has)
+{
+    QStringList missing;
+    for (const QString &language : required) {
+        if (!has(language))
+            missing.append(dir.filePath(language + QStringLiteral(".json")));
+    }
+    return missing.isEmpty() ? QString()
+                             : missing.join(QStringLiteral(" or ")) + QStringLiteral(" (missing)");
+}
+
+} // namespace
+
 const StringTables &StringTables::builtIn()
 {
     static const StringTables tables = [] {
         const QDir dir(kResourceDirectory);
-        StringTables found;
-        QStringList missing;
-        for (const QString &code : {QStringLiteral("ru"), QStringLiteral("en")}) {
-            if (!dir.exists(code + QStringLiteral(".json")))
-                missing.append(dir.filePath(code + QStringLiteral(".json")));
-        }
-        if (!missing.isEmpty())
-            qFatal("could not load resource bundle: from %s (missing)",
-                   qUtf8Printable(missing.join(QStringLiteral(" or "))));
         const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
+        StringTables found;
         for (const QString &fileName : files) {
             auto language = std::make_shared<Language>();
             language->load = [path = dir.filePath(fileName)] {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    qFatal("could not load resource bundle: from %s (%s)", qUtf8Printable(path),
-                           qUtf8Printable(file.errorString()));
                 QString error;
-                std::optional<Table> table = parseTable(file.readAll(), &error);
+                std::optional<Table> table = readTableFile(path, &error);
                 if (!table)
-                    qFatal("could not load resource bundle: from %s (%s)", qUtf8Printable(path),
-                           qUtf8Printable(error));
+                    qFatal("could not load resource bundle: from %s", qUtf8Printable(error));
                 return std::move(*table);
             };
             found.m_tables.insert(QFileInfo(fileName).completeBaseName(), std::move(language));
         }
+        const QString missing =
+            missingLanguages(dir, {QStringLiteral("ru"), QStringLiteral("en")},
+                             [&found](const QString &code) { return found.hasLanguage(code); });
+        if (!missing.isEmpty())
+            qFatal("could not load resource bundle: from %s", qUtf8Printable(missing));
         return found;
     }();
     return tables;
@@ -69,35 +93,23 @@ std::optional<StringTables> StringTables::loadDirectory(const QString &directory
                                                         const QStringList &requiredLanguages,
                                                         QString *error)
 {
-    auto fail = [error](const QString &message) {
-        if (error)
-            *error = message;
-        return std::nullopt;
-    };
-
     QHash<QString, Table> tables;
     const QDir dir(directory);
     const QStringList files =
         dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString &fileName : files) {
-        const QString path = dir.filePath(fileName);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(path + QStringLiteral(" (") + file.errorString() + u')');
-        QString parseError;
-        std::optional<Table> table = parseTable(file.readAll(), &parseError);
+        std::optional<Table> table = readTableFile(dir.filePath(fileName), error);
         if (!table)
-            return fail(path + QStringLiteral(" (") + parseError + u')');
+            return std::nullopt;
         tables.insert(QFileInfo(fileName).completeBaseName(), std::move(*table));
     }
-
-    QStringList missing;
-    for (const QString &language : requiredLanguages) {
-        if (!tables.contains(language))
-            missing.append(dir.filePath(language + QStringLiteral(".json")));
+    const QString missing = missingLanguages(
+        dir, requiredLanguages, [&tables](const QString &code) { return tables.contains(code); });
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = missing;
+        return std::nullopt;
     }
-    if (!missing.isEmpty())
-        return fail(missing.join(QStringLiteral(" or ")) + QStringLiteral(" (missing)"));
     return StringTables(std::move(tables));
 }
 
