@@ -107,7 +107,7 @@ SidebarView::SidebarView(NavigationState &navigation, const QLocale &locale, QWi
     }
     layout->addWidget(m_list, 1);
 
-    auto *footer = m_footer = new QLabel(QStringLiteral("v1.3.1"), this);
+    auto *footer = m_footer = new QLabel(QStringLiteral("v" NORV_VERSION), this);
     footer->setObjectName(QStringLiteral("sidebarFooter"));
     QFont footerFont = footer->font();
     footerFont.setPointSizeF(footerFont.pointSizeF() * 0.9);

@@ -99,7 +99,7 @@ TEST_F(SettingsFixture, SectionsAppearInOrderWithTheirHeaders)
     auto *language = find<QComboBox>(view, "settingsLanguage");
     EXPECT_EQ(language->itemText(0), "Русский");
     EXPECT_EQ(language->itemText(1), "English");
-    EXPECT_EQ(find<QLabel>(view, "settingsVersion")->text(), "Norv 1.3.1");
+    EXPECT_EQ(find<QLabel>(view, "settingsVersion")->text(), QStringLiteral("Norv " NORV_VERSION));
     EXPECT_EQ(find<QLabel>(view, "settingsMovedHint")->text(),
               L10n::tr("settings.island.movedHint", kEnglish));
 }
