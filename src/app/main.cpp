@@ -1,5 +1,6 @@
 #include "app/NorvApp.h"
 #include "app/SingleInstance.h"
+#include "app/StartupWarmup.h"
 #include "app/cli/CliRegistry.h"
 #include "platform/linux/diagnostics/JournalLogSink.h"
 #include "ui/common/PlainTextLabels.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -57,14 +59,6 @@ int main(int argc, char **argv)
     }
     norv::JournalLogSink::install();
 
-    QApplication app(argc, argv);
-    norv::PlainTextLabels::install(app);
-    QApplication::setApplicationName(QStringLiteral("norv"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Norv"));
-    QApplication::setOrganizationDomain(QStringLiteral("norv.org"));
-    QApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.norv.app"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Norv: cleaner, system monitor, input lock and dynamic island."));
@@ -79,6 +73,28 @@ int main(int argc, char **argv)
         QStringLiteral("Quit as soon as the main window has painted (start-up benchmark)."));
     parser.addOption(screenshot);
     parser.addOption(firstPaint);
+
+    // A launch that will show the window warms up while Qt connects to the display. Help,
+    // version and mistyped options end inside process() through exit(), which must not find the
+    // warm-up thread still running, so they get none. Declared before the application object, so
+    // it is waited for after that is gone.
+    std::optional<norv::StartupWarmup> warmup;
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (parser.parse(arguments) && !parser.isSet(QStringLiteral("help")) &&
+            !parser.isSet(QStringLiteral("help-all")) && !parser.isSet(QStringLiteral("version")))
+            warmup.emplace();
+    }
+
+    QApplication app(argc, argv);
+    norv::PlainTextLabels::install(app);
+    QApplication::setApplicationName(QStringLiteral("norv"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Norv"));
+    QApplication::setOrganizationDomain(QStringLiteral("norv.org"));
+    QApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.norv.app"));
     parser.process(app);
 
     norv::LaunchOptions options;
