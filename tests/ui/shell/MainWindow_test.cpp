@@ -51,7 +51,8 @@ TEST_F(ShellFixture, SidebarListsSevenDestinationsInOrderWithHeaderAndVersion)
     EXPECT_GE(window->minimumHeight(), 720);
     EXPECT_EQ(window->sidebar()->rowTitles(), titlesIn(QLocale(QStringLiteral("ru_RU"))));
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("sidebarHeader"))->text(), "Norv");
-    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("sidebarFooter"))->text(), QStringLiteral("v" NORV_VERSION));
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("sidebarFooter"))->text(),
+              QStringLiteral("v" NORV_VERSION));
     // Titles are real texts, not keys that fell through every table.
     for (const QString &title : window->sidebar()->rowTitles())
         EXPECT_FALSE(title.startsWith(QLatin1String("nav."))) << title.toStdString();
