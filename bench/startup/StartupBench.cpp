@@ -2,6 +2,7 @@
 // resident memory of the process, for Norv and for the floor (a minimal Qt Widgets window) run
 // alternately in the same session. Prints medians and the ratios against the floor.
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,6 +55,47 @@ Sample runOnce(const char *binary, const std::vector<std::string> &args)
     return sample;
 }
 
+// Desktop sessions have a session bus, and both programs reach it at start-up (Qt's accessibility
+// bridge asks it whether a screen reader runs). Without one, libdbus auto-launches a bus daemon
+// for every run (dbus-launch, a forked dbus-daemon that lingers for half a minute), which costs
+// more than the difference being measured and piles up daemons over a session. So the runs share
+// one private bus unless one is already there. Returns the daemon, or nullptr when a bus was set.
+struct StopDaemon
+{
+    void operator()(QProcess *daemon) const
+    {
+        daemon->terminate();
+        daemon->waitForFinished(2000);
+        delete daemon;
+    }
+};
+using Daemon = std::unique_ptr<QProcess, StopDaemon>;
+
+Daemon ensureSessionBus()
+{
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return nullptr;
+    Daemon daemon(new QProcess);
+    daemon->start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+    QByteArray address;
+    if (daemon->waitForStarted(5000)) {
+        while (!address.contains('\n') && daemon->waitForReadyRead(5000))
+            address += daemon->readAllStandardOutput();
+    }
+    address = address.trimmed();
+    if (address.isEmpty()) {
+        std::fprintf(stderr,
+                     "startup bench: no private session bus (dbus-daemon: %s); every run "
+                     "will auto-launch its own\n",
+                     qPrintable(daemon->errorString()));
+        return nullptr;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
+    return daemon;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -74,6 +117,7 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     setenv("NORV_CONFIG_HOME", qPrintable(config.path()), 1);
     setenv("NORV_LOG_STDERR", "0", 1);
+    const Daemon bus = ensureSessionBus();
     const std::vector<std::string> norvArgs{"--exit-after-first-paint"};
     runOnce(NORV_BIN, norvArgs);
     runOnce(FLOOR_BIN, {});
