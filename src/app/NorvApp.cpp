@@ -102,10 +102,16 @@ int NorvApp::run(const LaunchOptions &options)
         watchFirstPaint([] { QCoreApplication::quit(); });
     else
         watchFirstPaint([this] { finishLaunching(); });
-    // A window the desktop never lets paint (never exposed) still gets its services.
+    // A window the desktop never lets paint (never exposed) still gets its services. A run that
+    // only waits for the first frame says it never saw one and fails, rather than waiting for
+    // ever.
     QTimer::singleShot(kLaunchWithoutPaintMs, &m_app, [this, options] {
-        if (!options.exitAfterFirstPaint)
+        if (!options.exitAfterFirstPaint) {
             finishLaunching();
+            return;
+        }
+        std::fprintf(stderr, "norv: no first frame was seen within %d ms\n", kLaunchWithoutPaintMs);
+        QCoreApplication::exit(3);
     });
     if (!options.screenshotPath.isEmpty())
         scheduleScreenshot(options.screenshotPath);
