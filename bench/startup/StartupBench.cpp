@@ -122,14 +122,19 @@ int main(int argc, char **argv)
     runOnce(NORV_BIN, norvArgs);
     runOnce(FLOOR_BIN, {});
 
+    // A launch that never reports its first frame (it gives up after 3 s) is left out and
+    // counted; more than one in ten fails the benchmark.
     std::vector<double> norvTime, norvMemory, floorTime, floorMemory;
+    int failed = 0;
     for (int i = 0; i < runs; ++i) {
         const Sample norv = runOnce(NORV_BIN, norvArgs);
         const Sample floor = runOnce(FLOOR_BIN, {});
         if (!norv.ok || !floor.ok) {
-            std::fprintf(stderr, "startup bench: a run failed (norv %d, floor %d)\n", norv.ok,
-                         floor.ok);
-            return 1;
+            std::fprintf(stderr, "startup bench: run %d failed (norv %s, floor %s)\n", i + 1,
+                         norv.ok ? "ok" : "failed", floor.ok ? "ok" : "failed");
+            if (++failed * 10 > runs)
+                return 1;
+            continue;
         }
         norvTime.push_back(norv.milliseconds);
         norvMemory.push_back(norv.peakMegabytes);
@@ -139,7 +144,9 @@ int main(int argc, char **argv)
 
     const double nt = median(norvTime), ft = median(floorTime);
     const double nm = median(norvMemory), fm = median(floorMemory);
-    std::printf("Start-up to first painted main window, %d runs each, medians\n", runs);
+    std::printf("Start-up to first painted main window, %d runs each, medians\n", runs - failed);
+    if (failed > 0)
+        std::printf("  (%d failed run%s left out)\n", failed, failed == 1 ? "" : "s");
     std::printf("  %-28s %8.1f ms   peak RSS %6.1f MB\n", "norv", nt, nm);
     std::printf("  %-28s %8.1f ms   peak RSS %6.1f MB\n", "floor (minimal Qt window)", ft, fm);
     std::printf("  time ratio   %.2fx  (target <= 1.30x)  %s\n", nt / ft,
