@@ -22,46 +22,99 @@ bool hasGraphicalSession()
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+void setApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("norv"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("norv.org"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
+}
+
 // "norv <command> ..." runs a terminal command without a display.
 int runCommand(const norv::cli::Command &command, int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("norv"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
+    setApplicationIdentity();
     QStringList arguments = QCoreApplication::arguments();
     arguments.remove(0, 2);
     return command.run(arguments);
+}
+
+// "norv help [COMMAND]": the window's options and the commands, or one command's own help.
+int runHelp(int argc, char **argv, const QString &description)
+{
+    if (argc < 3) {
+        std::printf("Usage: norv [options]\n       norv COMMAND [arguments]\n       norv help "
+                    "COMMAND\n\n%s\n\nRun \"norv --help\" for the window's options.\n",
+                    qUtf8Printable(description));
+        return 0;
+    }
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    const norv::cli::Command *command = norv::cli::findCommand(name);
+    if (!command) {
+        std::fprintf(stderr, "norv: there is no command \"%s\"; \"norv help\" lists them\n",
+                     qUtf8Printable(name));
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    setApplicationIdentity();
+    return command->run({QStringLiteral("--help")});
+}
+
+QString describeCommands()
+{
+    QString text = QStringLiteral(
+        "Norv: cleaner, system monitor, input lock and dynamic island.\n\nCommands (they need "
+        "no display):");
+    for (const norv::cli::Command &command : norv::cli::commands())
+        text += QStringLiteral("\n  %1 %2")
+                    .arg(QLatin1String(command.name), -12)
+                    .arg(QString::fromUtf8(command.summary));
+    return text;
+}
+
+// Qt stops the process with abort() when the display named in the environment does not answer,
+// which reads as a crash. While the application object connects, a fatal message from Qt ends
+// the process with a sentence and exit status 1 instead; it still reaches the journal first.
+QtMessageHandler previousHandler = nullptr;
+
+void reportDisplayFailure(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if (type != QtFatalMsg)
+        return;
+    const QByteArray display = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                   ? qgetenv("DISPLAY")
+                                   : qgetenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr,
+                 "norv: cannot open the display \"%s\": no display server answers there, or Qt "
+                 "cannot use it. Start Norv from a desktop session, or use scripts/run, which "
+                 "falls back to Xvfb.\n",
+                 display.constData());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const QString description = describeCommands();
     if (argc > 1) {
         if (const norv::cli::Command *command =
                 norv::cli::findCommand(QString::fromLocal8Bit(argv[1])))
             return runCommand(*command, argc, argv);
+        if (std::strcmp(argv[1], "help") == 0)
+            return runHelp(argc, argv, description);
         if (std::strcmp(argv[1], "--help-commands") == 0) {
             for (const norv::cli::Command &command : norv::cli::commands())
                 std::printf("  norv %-10s %s\n", command.name, command.summary);
             return 0;
         }
     }
-    // The island and panels need X11 window placement; in a Wayland session Norv runs on XWayland.
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    if (!hasGraphicalSession()) {
-        std::fprintf(stderr, "norv: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset). "
-                             "Start Norv from a desktop session, or use scripts/run, which falls "
-                             "back to Xvfb.\n");
-        return 1;
-    }
-    norv::JournalLogSink::install();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Norv: cleaner, system monitor, input lock and dynamic island."));
+    parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption screenshot(
@@ -74,26 +127,47 @@ int main(int argc, char **argv)
     parser.addOption(screenshot);
     parser.addOption(firstPaint);
 
-    // A launch that will show the window warms up while Qt connects to the display. Help,
-    // version and mistyped options end inside process() through exit(), which must not find the
-    // warm-up thread still running, so they get none. Declared before the application object, so
-    // it is waited for after that is gone.
-    std::optional<norv::StartupWarmup> warmup;
-    {
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        if (parser.parse(arguments) && !parser.isSet(QStringLiteral("help")) &&
-            !parser.isSet(QStringLiteral("help-all")) && !parser.isSet(QStringLiteral("version")))
-            warmup.emplace();
+    // Help and version need no display: they are answered here, before anything connects to one.
+    // Options this parser does not know may be Qt's own (-platform, -style), which the
+    // application object takes out first, so a failed parse is left to the full parse below.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool parsed = parser.parse(arguments);
+    if (parsed &&
+        (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")) ||
+         parser.isSet(QStringLiteral("version")))) {
+        QCoreApplication app(argc, argv);
+        setApplicationIdentity();
+        parser.process(app); // prints and exits
+        return 0;
     }
 
+    // The island and panels need X11 window placement; in a Wayland session Norv runs on XWayland.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!hasGraphicalSession()) {
+        std::fprintf(stderr, "norv: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset). "
+                             "Start Norv from a desktop session, or use scripts/run, which falls "
+                             "back to Xvfb. Commands such as \"norv monitor --once\" need no "
+                             "display: \"norv help\" lists them.\n");
+        return 1;
+    }
+    norv::JournalLogSink::install();
+
+    // A launch that will show the window warms up while Qt connects to the display. Declared
+    // before the application object, so it is waited for after that is gone.
+    std::optional<norv::StartupWarmup> warmup;
+    if (parsed)
+        warmup.emplace();
+
+    previousHandler = qInstallMessageHandler(reportDisplayFailure);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
     norv::PlainTextLabels::install(app);
-    QApplication::setApplicationName(QStringLiteral("norv"));
+    setApplicationIdentity();
     QApplication::setApplicationDisplayName(QStringLiteral("Norv"));
-    QApplication::setOrganizationDomain(QStringLiteral("norv.org"));
-    QApplication::setApplicationVersion(QStringLiteral(NORV_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.norv.app"));
     parser.process(app);
 
