@@ -16,6 +16,15 @@ qint64 asSize(quint64 bytes)
     return qint64(bytes > kMax ? kMax : bytes);
 }
 
+// The monitor names the pressure level with a stable English word (also in "norv monitor
+// --json"); on screen it reads in the interface language. An unknown word is shown as it is.
+QString memoryPressureText(const QString &pressure, const QLocale &locale)
+{
+    const QString key = QStringLiteral("memory.pressure.") + pressure;
+    const QString text = L10n::tr(key, locale);
+    return text == key ? pressure : text;
+}
+
 } // namespace
 
 OverviewFigures OverviewFigures::from(const MonitorDashboard &dashboard, const QLocale &locale)
@@ -31,7 +40,8 @@ OverviewFigures OverviewFigures::from(const MonitorDashboard &dashboard, const Q
     const MemorySnapshot &memory = dashboard.memory;
     figures.memoryValue = ByteCountFormat::string(asSize(memory.usedBytes), locale);
     figures.memorySubtitle = ByteCountFormat::string(asSize(memory.totalBytes), locale) +
-                             QStringLiteral(" \u00B7 ") + memory.pressure;
+                             QStringLiteral(" \u00B7 ") +
+                             memoryPressureText(memory.pressure, locale);
     figures.memoryFraction =
         memory.totalBytes == 0 ? 0.0 : double(memory.usedBytes) / double(memory.totalBytes);
 
@@ -52,7 +62,7 @@ OverviewFigures OverviewFigures::from(const MonitorDashboard &dashboard, const Q
             figures.temperatureSubtitle = L10n::tr(*temperature.unavailableReasonKey, locale);
     }
 
-    figures.uptime = formatUptime(dashboard.uptime);
+    figures.uptime = formatUptime(dashboard.uptime, locale);
     return figures;
 }
 

@@ -194,7 +194,7 @@ TEST_F(OverviewViewTest, CardsBeforeTheSecondSampleWithEmptyTotalsAndNoTemperatu
     EXPECT_EQ(cardSubtitle(Metric::disk), "/home");
     EXPECT_EQ(cardValue(Metric::temperature), text("temp.unavailable"));
     EXPECT_EQ(cardSubtitle(Metric::temperature), text("temp.reason.noCpuSensor"));
-    EXPECT_EQ(view->uptimeText(), "2d 5h 13m");
+    EXPECT_EQ(view->uptimeText(), "2 d 5 h 13 min");
 
     // The second sample: a quarter of the interval busy, real totals, a sensor that answers.
     reader.cpu = CpuTicks{150, 100, 1150, 0};
@@ -211,7 +211,7 @@ TEST_F(OverviewViewTest, CardsBeforeTheSecondSampleWithEmptyTotalsAndNoTemperatu
     EXPECT_DOUBLE_EQ(view->diskBar()->fraction(), 0.4);
     EXPECT_EQ(cardValue(Metric::temperature), QStringLiteral("51\u00B0"));
     EXPECT_TRUE(cardSubtitle(Metric::temperature).isEmpty());
-    EXPECT_EQ(view->uptimeText(), formatUptime(59));
+    EXPECT_EQ(view->uptimeText(), formatUptime(59, kEnglish));
 }
 
 bool isAccent(const QColor &c)

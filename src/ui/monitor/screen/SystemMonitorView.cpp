@@ -276,8 +276,9 @@ void SystemMonitorView::dashboardChanged()
     m_memoryBar->setFraction(
         memory.totalBytes == 0 ? 0.0 : double(memory.usedBytes) / double(memory.totalBytes));
     m_memoryUsed->setText(ByteCountFormat::string(qint64(memory.usedBytes), m_locale));
-    m_swap->setText(
-        tr("Swap: %1").arg(ByteCountFormat::string(qint64(memory.swapUsedBytes), m_locale)));
+    m_swap->setText(L10n::format(L10n::tr(QStringLiteral("monitor.memory.swap"), m_locale),
+                                 {ByteCountFormat::string(qint64(memory.swapUsedBytes), m_locale)},
+                                 m_locale));
     m_memoryChart->setSampleInterval(m_services.monitor->updateInterval());
     m_memoryChart->setValues(memory.history);
     m_reclaim->setMemory(memory);
