@@ -30,34 +30,20 @@ constexpr quint64 power10(int exponent)
     return value;
 }
 
-/** "байт", "байта" or "байт" after `count`, by the Russian plural rules. */
-QString russianBytes(quint64 count)
-{
-    const quint64 lastTwo = count % 100;
-    const quint64 last = count % 10;
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
-        return QStringLiteral("байта");
-    return QStringLiteral("байт");
-}
-
 } // namespace
 
 QString ByteCountFormat::string(qint64 bytes, const QLocale &locale)
 {
     const bool russian = locale.language() == QLocale::Russian;
-    if (bytes == 0)
-        return russian ? QStringLiteral("Ноль КБ") : QStringLiteral("Zero KB");
 
     // The magnitude as unsigned, so that the most negative count has one too.
     const quint64 magnitude = bytes < 0 ? quint64(-(bytes + 1)) + 1 : quint64(bytes);
     const QString sign = bytes < 0 ? locale.negativeSign() : QString();
 
-    if (magnitude < 1000) {
-        const QString unit =
-            russian ? russianBytes(magnitude)
-                    : (magnitude == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
-        return sign + QString::number(magnitude) + u' ' + unit;
-    }
+    // Bytes take the same short unit as the larger ones: "0 B", "512 B", "1 KB".
+    if (magnitude < 1000)
+        return sign + QString::number(magnitude) + u' ' +
+               (russian ? QStringLiteral("Б") : QStringLiteral("B"));
 
     std::size_t index = 0;
     quint64 divisor = 1000;

@@ -234,7 +234,7 @@ TEST_F(ReviewModelTest, NotesSayWhyAFileStaysOrFreesNothing)
         EXPECT_EQ(notes.value(QStringLiteral("odd")), QStringLiteral("something new"));
         // The folder frees what its unshared files hold, and counts what failed.
         EXPECT_EQ(review.index(0, CleanerReviewModel::sizeColumn).data().toString(),
-                  russian ? QStringLiteral("30 байт") : QStringLiteral("30 bytes"));
+                  russian ? QStringLiteral("30 Б") : QStringLiteral("30 B"));
         EXPECT_EQ(review.index(0, CleanerReviewModel::noteColumn).data().toString(),
                   russian ? QStringLiteral("4 файла · 3 не удалены")
                           : QStringLiteral("4 files · 3 not deleted"));

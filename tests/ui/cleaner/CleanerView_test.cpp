@@ -254,12 +254,12 @@ TEST_F(CleanerViewTest, FiguresFollowTheScanTheTicksAndEveryClean)
     EXPECT_TRUE(QFile::exists(tempB));
     EXPECT_EQ(status(), QStringLiteral("✔ Deleted 2 files, freed 5 KB."));
     // The cards show what remains: the kept file, still unticked.
-    EXPECT_EQ(counts(CleanerCategory::userTempFiles), QStringLiteral("1 file · 600 bytes"));
+    EXPECT_EQ(counts(CleanerCategory::userTempFiles), QStringLiteral("1 file · 600 B"));
     EXPECT_EQ(counts(CleanerCategory::userCaches), QStringLiteral("0 files · 0 B"));
     EXPECT_EQ(fileRow(temp, QStringLiteral("b.tmp")).data(Qt::CheckStateRole).toInt(),
               Qt::Unchecked);
     EXPECT_EQ(child<QLabel>("cleanerPotential")->text(), QStringLiteral("0 B"));
-    EXPECT_EQ(child<QLabel>("cleanerFound")->text(), QStringLiteral("600 bytes found in 1 file"));
+    EXPECT_EQ(child<QLabel>("cleanerFound")->text(), QStringLiteral("600 B found in 1 file"));
     EXPECT_FALSE(cleanButton()->isEnabled());
     EXPECT_EQ(cleanButton()->text(), QStringLiteral("Clean selected"));
     EXPECT_EQ(child<QLabel>("cleanerHistoryTotal")->text(), QStringLiteral("Freed in total: 5 KB"));
@@ -268,10 +268,10 @@ TEST_F(CleanerViewTest, FiguresFollowTheScanTheTicksAndEveryClean)
     // Ticked again, the kept file is the second clean; after it nothing is left to do.
     ASSERT_TRUE(
         temp->setData(fileRow(temp, QStringLiteral("b.tmp")), Qt::Checked, Qt::CheckStateRole));
-    EXPECT_EQ(cleanButton()->text(), QStringLiteral("Clean selected (600 bytes)"));
+    EXPECT_EQ(cleanButton()->text(), QStringLiteral("Clean selected (600 B)"));
     cleanAndWait();
     EXPECT_FALSE(QFile::exists(tempB));
-    EXPECT_EQ(status(), QStringLiteral("✔ Deleted 1 file, freed 600 bytes."));
+    EXPECT_EQ(status(), QStringLiteral("✔ Deleted 1 file, freed 600 B."));
     EXPECT_EQ(counts(CleanerCategory::userTempFiles), QStringLiteral("0 files · 0 B"));
     EXPECT_EQ(child<QLabel>("cleanerFound")->text(), QStringLiteral("Nothing left to clean."));
     EXPECT_FALSE(cleanButton()->isEnabled());
@@ -365,14 +365,14 @@ TEST_F(CleanerViewTest, FilesTheCleanCouldNotDeleteStayWithTheirReason)
     openFiles->setOpen({test::identityOf(busy)});
     cleanAndWait();
     EXPECT_TRUE(QFile::exists(busy));
-    EXPECT_EQ(status(), QStringLiteral("Deleted 1 file, freed 200 bytes. 1 file could not be "
+    EXPECT_EQ(status(), QStringLiteral("Deleted 1 file, freed 200 B. 1 file could not be "
                                        "deleted; see its category below."));
     EXPECT_NE(statusColor(), NorvTheme::success());
     auto *failures = card(CleanerCategory::userCaches)
                          ->findChild<QLabel *>(QStringLiteral("cleanerCardFailures"));
     ASSERT_TRUE(failures->isVisible());
     EXPECT_EQ(failures->text(), QStringLiteral("1 file could not be deleted"));
-    EXPECT_EQ(counts(CleanerCategory::userCaches), QStringLiteral("1 file · 100 bytes"));
+    EXPECT_EQ(counts(CleanerCategory::userCaches), QStringLiteral("1 file · 100 B"));
 
     card(CleanerCategory::userCaches)
         ->findChild<QPushButton *>(QStringLiteral("cleanerCardShowFailures"))
@@ -530,7 +530,7 @@ TEST_F(CleanerViewTest, AlwaysKeepTakesAFileOutAndTheKeptListGivesItBack)
     keep->click();
     EXPECT_EQ(engine->exclusions(), QStringList{kept});
     EXPECT_FALSE(fileRow(model, QStringLiteral("keep.me")).isValid());
-    EXPECT_EQ(counts(CleanerCategory::userCaches), QStringLiteral("1 file · 10 bytes"));
+    EXPECT_EQ(counts(CleanerCategory::userCaches), QStringLiteral("1 file · 10 B"));
     QCoreApplication::processEvents();
     const auto rows = view->findChildren<QWidget *>(QStringLiteral("cleanerExclusionRow"));
     ASSERT_EQ(rows.size(), 1);
@@ -540,7 +540,7 @@ TEST_F(CleanerViewTest, AlwaysKeepTakesAFileOutAndTheKeptListGivesItBack)
     EXPECT_TRUE(engine->exclusions().isEmpty());
     EXPECT_TRUE(view->findChildren<QWidget *>(QStringLiteral("cleanerExclusionRow")).isEmpty());
     scanAndWait();
-    EXPECT_EQ(counts(CleanerCategory::userCaches), QStringLiteral("2 files · 20 bytes"));
+    EXPECT_EQ(counts(CleanerCategory::userCaches), QStringLiteral("2 files · 20 B"));
 }
 
 TEST_F(CleanerViewTest, TheTempFilesMinimumAgeIsAStoredSetting)

@@ -302,9 +302,9 @@ TEST(LineChartAxes, LabelsAreInTheChartsLanguage)
     rate.setUnits(LineChartUnits::bytesPerSecond(kEnglish));
     rate.setScale(0, 2e6, LineChart::Overflow::clamp);
     rate.resize(320, 90);
-    EXPECT_EQ(rate.valueAxisLabels(), (QStringList{"Zero KB/s", "1 MB/s", "2 MB/s"}));
+    EXPECT_EQ(rate.valueAxisLabels(), (QStringList{"0 B/s", "1 MB/s", "2 MB/s"}));
     rate.resize(320, 40);
-    EXPECT_EQ(rate.valueAxisLabels(), (QStringList{"Zero KB/s", "2 MB/s"}));
+    EXPECT_EQ(rate.valueAxisLabels(), (QStringList{"0 B/s", "2 MB/s"}));
 
     LineChart compact(LineChart::Style::compact);
     EXPECT_TRUE(compact.valueAxisLabels().isEmpty());

@@ -29,10 +29,10 @@ constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 TEST(ByteCountFormatTest, EnglishUnitsPrecisionAndRounding)
 {
     const Case cases[] = {
-        {0, "Zero KB"},
-        {1, "1 byte"},
-        {2, "2 bytes"},
-        {999, "999 bytes"},
+        {0, "0 B"},
+        {1, "1 B"},
+        {2, "2 B"},
+        {999, "999 B"},
         {1000, "1 KB"},
         {1499, "1 KB"},
         {1500, "2 KB"},
@@ -52,44 +52,44 @@ TEST(ByteCountFormatTest, EnglishUnitsPrecisionAndRounding)
         {1'000'000'000'000, "1 TB"},
         {2'345'000'000'000'000, "2.35 PB"},
         {kMax, "9.22 EB"},
-        {-1, "-1 byte"},
+        {-1, "-1 B"},
         {-1'500'000, "-1.5 MB"},
         {kMin, "-9.22 EB"},
     };
     expectAll(QLocale(QStringLiteral("en_US")), cases);
 }
 
-TEST(ByteCountFormatTest, RussianUnitsPluralsAndDecimalComma)
+TEST(ByteCountFormatTest, RussianUnitsAndDecimalComma)
 {
     const Case cases[] = {
-        {0, "Ноль КБ"},
-        {1, "1 байт"},
-        {2, "2 байта"},
-        {4, "4 байта"},
-        {5, "5 байт"},
-        {11, "11 байт"},
-        {12, "12 байт"},
-        {21, "21 байт"},
-        {22, "22 байта"},
-        {111, "111 байт"},
-        {114, "114 байт"},
-        {124, "124 байта"},
+        {0, "0 Б"},
+        {1, "1 Б"},
+        {2, "2 Б"},
+        {4, "4 Б"},
+        {5, "5 Б"},
+        {11, "11 Б"},
+        {12, "12 Б"},
+        {21, "21 Б"},
+        {22, "22 Б"},
+        {111, "111 Б"},
+        {114, "114 Б"},
+        {124, "124 Б"},
         {1000, "1 КБ"},
         {1'500'000, "1,5 МБ"},
         {1'234'567'890, "1,23 ГБ"},
         {2'000'000'000'000, "2 ТБ"},
         {3'000'000'000'000'000, "3 ПБ"},
         {kMax, "9,22 ЭБ"},
-        {-2, "-2 байта"},
+        {-2, "-2 Б"},
     };
     expectAll(QLocale(QStringLiteral("ru_RU")), cases);
 }
 
 TEST(ByteCountFormatTest, OtherLocalesUseEnglishNamesWithTheirDecimalSeparator)
 {
-    const Case german[] = {{0, "Zero KB"}, {1, "1 byte"}, {1'500'000, "1,5 MB"}};
+    const Case german[] = {{0, "0 B"}, {1, "1 B"}, {1'500'000, "1,5 MB"}};
     expectAll(QLocale(QStringLiteral("de_DE")), german);
-    const Case c[] = {{1'500'000, "1.5 MB"}, {42, "42 bytes"}};
+    const Case c[] = {{1'500'000, "1.5 MB"}, {42, "42 B"}};
     expectAll(QLocale::c(), c);
 }
 

@@ -65,7 +65,7 @@ TEST(IslandNookChoices, MonitorTilesInOrderWithTheirValues)
     EXPECT_EQ(tiles[1].value, QStringLiteral("0%"));
     EXPECT_EQ(tiles[1].sparkline, IslandNookMetricTile::Sparkline::ram);
     EXPECT_EQ(tiles[2].value, QStringLiteral("0%"));
-    EXPECT_EQ(tiles[3].value, QStringLiteral("↓2.5 MB ↑999 bytes"));
+    EXPECT_EQ(tiles[3].value, QStringLiteral("↓2.5 MB ↑999 B"));
     EXPECT_EQ(tiles[4].value, QStringLiteral("—"));
 
     d.power.levelPercent = 77;
