@@ -441,6 +441,26 @@ PreferencesStore::Database::open(const QString &path, Access access, OpenFailure
                 access, failure);
 }
 
+namespace {
+
+// Switching a new file to WAL and creating its table take an exclusive lock. When another
+// process is doing the same at that moment (two launches creating the store together), SQLite
+// may answer SQLITE_BUSY at once instead of waiting in the busy handler, since waiting there
+// could deadlock; such a statement is tried again until the busy timeout has passed.
+int execWhenFree(sqlite3 *db, const char *sql)
+{
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        const int primary = rc & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || deadline.hasExpired())
+            return rc;
+        sqlite3_sleep(5);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<PreferencesStore::Database> PreferencesStore::Database::open(const QByteArray &name,
                                                                              int flags,
                                                                              Access access,
@@ -464,7 +484,7 @@ std::unique_ptr<PreferencesStore::Database> PreferencesStore::Database::open(con
         // WAL lets another process read while this one writes; NORMAL sync in WAL mode can
         // lose the last commits on power loss but never corrupts, and spares one fsync per set.
         for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}) {
-            rc = sqlite3_exec(database->db, pragma, nullptr, nullptr, nullptr);
+            rc = execWhenFree(database->db, pragma);
             if (rc != SQLITE_OK)
                 return failWithDb(rc);
         }
@@ -475,12 +495,10 @@ std::unique_ptr<PreferencesStore::Database> PreferencesStore::Database::open(con
             return failWithDb(rc);
     }
     if (access == Access::createFile || access == Access::memory) {
-        rc = sqlite3_exec(database->db,
-                          "CREATE TABLE IF NOT EXISTS preferences ("
-                          " key TEXT PRIMARY KEY NOT NULL,"
-                          " kind TEXT NOT NULL,"
-                          " value) WITHOUT ROWID",
-                          nullptr, nullptr, nullptr);
+        rc = execWhenFree(database->db, "CREATE TABLE IF NOT EXISTS preferences ("
+                                        " key TEXT PRIMARY KEY NOT NULL,"
+                                        " kind TEXT NOT NULL,"
+                                        " value) WITHOUT ROWID");
         if (rc != SQLITE_OK)
             return failWithDb(rc);
     }
