@@ -41,8 +41,6 @@ const char *pluralForm(qint64 count, const QLocale &locale)
 
 QString bytes(qint64 bytes, const QLocale &locale)
 {
-    if (bytes == 0)
-        return tr("cleaner.size.zero", locale);
     return ByteCountFormat::string(bytes, locale);
 }
 

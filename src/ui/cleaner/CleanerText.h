@@ -8,7 +8,8 @@
 
 namespace norv::CleanerText {
 
-/** A size as the cleaner screen shows it: "0 B" ("0 Б") for nothing, ByteCountFormat otherwise. */
+/** A size as the cleaner screen shows it ("0 B", "600 B", "8.3 MB"): ByteCountFormat in its
+ * language. */
 QString bytes(qint64 bytes, const QLocale &locale);
 
 /** A whole number with the language's digit grouping ("1,234", "1 234"). */
