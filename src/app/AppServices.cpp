@@ -91,7 +91,9 @@ NorvShortcutRouter::Collaborators shortcutRoutes(CleanerEngine &cleaner,
 AppServices::AppServices()
     : store(PreferencesStore::standardFilePath())
     , islandConfig(store)
-    , config(store, [this]() -> DynamicIslandConfiguration & { return islandConfig; })
+    , config(
+          store, [this]() -> DynamicIslandConfiguration & { return islandConfig; }, nullptr,
+          AppConfiguration::firstLanguage(QLocale::system().uiLanguages()))
     , presenter(navigation)
     , diagnostics(Clock::system())
     , permissions(permissionOptions(*this))

@@ -1,6 +1,7 @@
 #include "app/NorvApp.h"
 
 #include "app/AppScreens.h"
+#include "app/QtTranslations.h"
 #include "app/SingleInstance.h"
 #include "app/UnixSignalBridge.h"
 #include "core/base/NorvLogger.h"
@@ -69,6 +70,7 @@ void NorvApp::createMainWindow()
 int NorvApp::run(const LaunchOptions &options)
 {
     m_theme = std::make_unique<ThemeController>(m_app, m_services.config);
+    m_qtTranslations = std::make_unique<QtTranslations>(m_services.config);
 
     QApplication::setQuitOnLastWindowClosed(
         m_delegate.applicationShouldTerminateAfterLastWindowClosed());

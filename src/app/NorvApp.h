@@ -15,6 +15,7 @@ namespace norv {
 class MainWindow;
 class MonitorTrayItem;
 class SingleInstance;
+class QtTranslations;
 class ThemeController;
 class UnixSignalBridge;
 
@@ -65,6 +66,7 @@ private:
     AppDelegate m_delegate;
     bool m_launched = false;
     std::unique_ptr<ThemeController> m_theme;
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<MonitorTrayItem> m_tray;
     std::unique_ptr<UnixSignalBridge> m_signals;

@@ -102,7 +102,7 @@ QString storedString(const PreferencesStore &store, const QString &name)
 
 AppConfiguration::AppConfiguration(PreferencesStore &store,
                                    std::function<DynamicIslandConfiguration &()> island,
-                                   QObject *parent)
+                                   QObject *parent, AppLanguage newLanguage)
     : QObject(parent)
     , m_store(store)
     , m_islandProvider(std::move(island))
@@ -134,7 +134,8 @@ AppConfiguration::AppConfiguration(PreferencesStore &store,
     m_deviceAutoUnlockSeconds =
         store.intValue(key::deviceAutoUnlockSeconds).value_or(m_deviceAutoUnlockSeconds);
     m_deviceLockDeviceIds = store.stringListValue(key::deviceLockDeviceIds).value_or(QStringList());
-    m_language = appLanguageFromString(storedString(store, key::language));
+    m_language =
+        enumFromString<AppLanguage>(storedString(store, key::language)).value_or(newLanguage);
     m_dynamicIslandAutostart =
         store.boolValue(key::dynamicIslandAutostart).value_or(m_dynamicIslandAutostart);
     m_memoryReclaimEnabled =
@@ -151,6 +152,14 @@ AppConfiguration::AppConfiguration(PreferencesStore &store,
                                             .value_or(m_memoryReclaimThresholdGigabytes);
     m_memoryReclaimNotify =
         store.boolValue(key::memoryReclaimNotify).value_or(m_memoryReclaimNotify);
+}
+
+AppLanguage AppConfiguration::firstLanguage(const QStringList &uiLanguages)
+{
+    if (uiLanguages.isEmpty())
+        return AppLanguage::en;
+    return QLocale(uiLanguages.first()).language() == QLocale::Russian ? AppLanguage::ru
+                                                                       : AppLanguage::en;
 }
 
 AppConfiguration::~AppConfiguration() = default;

@@ -77,9 +77,17 @@ public:
     using LegacyStoreOpener = std::function<std::unique_ptr<PreferencesStore>()>;
 
     /** Reads every setting from store. island is called when the island configuration is
-     *  first needed and must return the same object for as long as this one lives. */
+     *  first needed and must return the same object for as long as this one lives.
+     *  newLanguage is the language while the user has chosen none (see firstLanguage). */
     AppConfiguration(PreferencesStore &store, std::function<DynamicIslandConfiguration &()> island,
-                     QObject *parent = nullptr);
+                     QObject *parent = nullptr, AppLanguage newLanguage = defaultLanguage);
+
+    /**
+     * The language of a user who has not chosen one: Russian when the desktop's most preferred
+     * UI language is Russian (uiLanguages as QLocale::uiLanguages gives them, most preferred
+     * first), English otherwise.
+     */
+    static AppLanguage firstLanguage(const QStringList &uiLanguages);
     ~AppConfiguration() override;
 
     /** "org.norv.defaultsMigratedFromNorv": true once legacy settings were copied. */

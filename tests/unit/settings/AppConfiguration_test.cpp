@@ -329,6 +329,35 @@ TEST_F(AppConfigurationTest, EnumerationStringsMatchExactly)
     }
 }
 
+TEST_F(AppConfigurationTest, WithoutAChoiceTheLanguageIsTheDesktopsWhileAChoiceStays)
+{
+    struct Case
+    {
+        QStringList uiLanguages;
+        AppLanguage expected;
+    };
+    const Case cases[] = {
+        {{"ru-RU", "en-US"}, AppLanguage::ru},
+        {{"ru"}, AppLanguage::ru},
+        {{"en-GB", "ru-RU"}, AppLanguage::en}, // Russian only second: the first one counts
+        {{"de-DE", "ru-RU"}, AppLanguage::en}, // no table for German: English, not the second
+        {{"uk-UA"}, AppLanguage::en},
+        {{"C"}, AppLanguage::en},
+        {{}, AppLanguage::en},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AppConfiguration::firstLanguage(c.uiLanguages), c.expected)
+            << c.uiLanguages.join(',').toStdString();
+
+    AppConfiguration fresh(*store, islandProvider(), nullptr, AppLanguage::en);
+    EXPECT_EQ(fresh.language(), AppLanguage::en);
+    EXPECT_FALSE(store->stringValue(QStringLiteral("app.language")).has_value())
+        << "the desktop's language is not written down: it keeps following the desktop";
+    store->setString(QStringLiteral("app.language"), QStringLiteral("ru"));
+    AppConfiguration chosen(*store, islandProvider(), nullptr, AppLanguage::en);
+    EXPECT_EQ(chosen.language(), AppLanguage::ru);
+}
+
 TEST_F(AppConfigurationTest, ModuleSwitchesAreReadOnEveryCallAndWrongKindsGiveTheDefault)
 {
     const auto config = makeConfiguration();
