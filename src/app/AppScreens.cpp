@@ -59,8 +59,7 @@ SettingsView::Services settingsServices(AppServices &all)
     services.permissionRows = [] {
         QList<SettingsView::PermissionRow> rows;
         for (PermissionKind kind : kAllPermissionKinds) {
-            rows.append({toString(kind), permissionTitle(kind), permissionRussianTitle(kind),
-                         permissionPurpose(kind)});
+            rows.append({toString(kind), permissionTitleKey(kind), permissionPurposeKey(kind)});
         }
         return rows;
     };

@@ -28,8 +28,10 @@ IslandWiring::IslandWiring(AppServices &services)
     , m_clock(Clock::system(), TimerScheduler::mainThread(), services.appLocale(), true)
 {
     AppConfiguration &config = services.config;
-    QObject::connect(&config, &AppConfiguration::languageChanged, &m_clock,
-                     [this] { m_clock.setLocale(m_services.appLocale()); });
+    QObject::connect(&config, &AppConfiguration::languageChanged, &m_clock, [this] {
+        m_clock.setLocale(m_services.appLocale());
+        m_services.island.setLocale(m_services.appLocale());
+    });
 
     services.animationPolicy.setReduceMotionSource(&m_reduceMotion);
 

@@ -97,6 +97,7 @@ private:
     QByteArray m_request;
 };
 
+// not shown: the problems are for the journal.
 bool SingleInstance::isPrivateFolder(const QString &folder, uid_t uid, QString *problem)
 {
     auto refuse = [&](const QString &why) {
@@ -250,7 +251,7 @@ bool SingleInstance::listen()
         return false;
     };
     if (!address)
-        return fail("the path is too long for a socket");
+        return fail("the path is too long for a socket"); // not shown: for the journal
     // Holding the lock, this process is the only instance: whatever is at the socket path is
     // left from one that died.
     ::unlink(path.constData());

@@ -4,6 +4,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/TimerScheduler.h"
+#include "core/common/L10n.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandStateManager.h"
 #include "core/island/data/audio/IslandAudioOutputService.h"
@@ -97,7 +98,9 @@ int run(const QStringList &arguments)
     for (const SystemEventProviderStatus &status : events.providerStatuses())
         out << "  " << status.id.leftJustified(13)
             << (status.isSupported ? "supported  " : "unsupported") << "  "
-            << status.limitation.value_or(QString()) << "\n";
+            << (status.limitation ? L10n::tr(*status.limitation, QLocale(QLocale::English))
+                                  : QString())
+            << "\n";
 
     const AudioServerModel model = audio.model();
     out << "Sound server\n  connected    " << yesNo(model.connected) << "\n";

@@ -26,6 +26,7 @@ QString summaryKey(CleanerCategory category)
     return QStringLiteral("cleaner.cat.") + toString(category) + QStringLiteral(".summary");
 }
 
+// not shown: the command line's English title; screens read titleKey from the string tables.
 QString title(CleanerCategory category)
 {
     switch (category) {
@@ -47,6 +48,7 @@ QString title(CleanerCategory category)
     return {};
 }
 
+// not shown: the command line's English summary; screens read summaryKey.
 QString summary(CleanerCategory category)
 {
     switch (category) {

@@ -416,9 +416,12 @@ void CleanerEngine::cleanSelected()
                     const quint64 inode = items.inodeAt(i);
                     QString problem;
                     if (!folderDirect || !validator.allowsFile(verdict, name)) {
+                        // not shown: the journal's and the terminal's words; the screen maps
+                        // them to its own texts (failureReason).
                         problem = QStringLiteral("no longer safe to delete");
                     } else if (!inUse.empty() && inUse.count({folder.device, inode}) != 0) {
-                        problem = QStringLiteral("in use by a running program");
+                        problem =
+                            QStringLiteral("in use by a running program"); // not shown: as above
                     } else {
                         // Names are stored NUL-terminated.
                         const CleanerDeleter::Result result =
@@ -434,7 +437,8 @@ void CleanerEngine::cleanSelected()
                             gone.setBit(i);
                             break;
                         case CleanerDeleter::Outcome::changed:
-                            problem = QStringLiteral("changed since the scan");
+                            problem =
+                                QStringLiteral("changed since the scan"); // not shown: as above
                             break;
                         default:
                             problem = errorText(result.error);

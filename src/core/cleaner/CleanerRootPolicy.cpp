@@ -71,6 +71,7 @@ QString localizationKey(CleanerRootProblem problem)
     return {};
 }
 
+// not shown: the command line's and the journal's words; screens have their own keys.
 QString englishText(CleanerRootProblem problem)
 {
     switch (problem) {

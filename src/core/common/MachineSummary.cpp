@@ -70,27 +70,6 @@ QString MachineSummary::modelIdentifier(const MachineFacts &facts)
     return identifier.isEmpty() ? fallbackName() : identifier;
 }
 
-QString MachineSummary::friendlyModelName(const QString &identifier)
-{
-    struct Model
-    {
-        const char *identifier;
-        const char *name;
-    };
-    // Apple hardware running Linux reports these identifiers as its DMI product name.
-    static constexpr Model models[] = {
-        {"Mac15,12", "MacBook Air (M3)"}, {"Mac15,13", "MacBook Air (M3)"},
-        {"Mac14,15", "MacBook Air (M2)"}, {"Mac14,2", "MacBook Air (M2)"},
-        {"Mac14,7", "MacBook Pro (M2)"},  {"Mac15,3", "MacBook Pro (M3)"},
-        {"Mac15,6", "MacBook Pro (M3)"},
-    };
-    for (const Model &model : models) {
-        if (identifier == QLatin1StringView(model.identifier))
-            return QString::fromLatin1(model.name);
-    }
-    return {};
-}
-
 QString MachineSummary::buildArchitecture()
 {
 #if defined(Q_PROCESSOR_X86_64)
@@ -118,8 +97,7 @@ MachineSummary MachineSummary::from(const MachineFacts &facts)
         {facts.cpuModelName, facts.deviceTreeModel, facts.cpuHardware, facts.cpuProcessor});
     if (summary.chipName.isEmpty())
         summary.chipName = identifier;
-    const QString friendly = friendlyModelName(identifier);
-    summary.modelName = friendly.isEmpty() ? identifier : friendly;
+    summary.modelName = identifier;
     summary.physicalMemoryBytes = facts.memTotalBytes;
     summary.architecture = buildArchitecture();
     return summary;

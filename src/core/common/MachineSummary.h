@@ -23,7 +23,7 @@ struct MachineSummary
     QString osMarketingName;
     /** The processor's name, else the model identifier. */
     QString chipName;
-    /** Friendly name of the model identifier, else the identifier. */
+    /** The model as the firmware names it (DMI product name, else the device-tree model). */
     QString modelName;
     quint64 physicalMemoryBytes = 0;
     /** Processor architecture of this build: "x86_64", "ARM64 (aarch64)" or the compiler's. */
@@ -37,13 +37,11 @@ struct MachineSummary
 
     /** DMI product name, else device-tree model (trimmed), else "Linux". */
     static QString modelIdentifier(const MachineFacts &facts);
-    /** The marketing name of a Mac model identifier ("Mac14,2" → "MacBook Air (M2)"), or empty. */
-    static QString friendlyModelName(const QString &identifier);
     /** The architecture label of this build. */
     static QString buildArchitecture();
 
     /** The text used when the machine does not name itself. */
-    static QString fallbackName() { return QStringLiteral("Linux"); }
+    static QString fallbackName() { return QStringLiteral("Linux"); } // same in every language:
 
     friend bool operator==(const MachineSummary &, const MachineSummary &) = default;
 };

@@ -113,6 +113,7 @@ std::optional<StringTables> StringTables::loadDirectory(const QString &directory
     return StringTables(std::move(tables));
 }
 
+// not shown: a broken table is reported to the journal and the terminal, in English.
 std::optional<StringTables::Table> StringTables::parseTable(const QByteArray &json, QString *error)
 {
     QJsonParseError parseError;

@@ -83,7 +83,7 @@ void runTap(std::shared_ptr<InputLockEventTapRunner::Control> control,
     std::unique_ptr<InputEventTap> tap = factory ? factory->createTap() : nullptr;
     bool ok = false;
     if (!tap) {
-        error = QStringLiteral("no input device backend");
+        error = QStringLiteral("no input device backend"); // not shown: for the journal
     } else if (tap->open(request.target, &error)) {
         ok = true;
         sink->tapInstalled(run);
@@ -108,6 +108,7 @@ void runTap(std::shared_ptr<InputLockEventTapRunner::Control> control,
                        openedAt.msecsTo(now) >= InputLockEventTapRunner::kKeyReleaseWait.count()) {
                 ok = false;
                 failureKey = kKeysHeldKey;
+                // not shown: the journal's detail; the screen shows failureKey's text.
                 error = QStringLiteral("a key was still held %1 ms after locking")
                             .arg(InputLockEventTapRunner::kKeyReleaseWait.count());
                 break;

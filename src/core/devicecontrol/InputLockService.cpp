@@ -104,18 +104,6 @@ InputLockService::~InputLockService()
     stopPermissionPolling();
 }
 
-QString InputLockService::limitationNotice()
-{
-    return QStringLiteral(
-        "Linux has no switch that turns off only the built-in keyboard or touchpad. Norv takes "
-        "exclusive hold of the chosen keyboards (or mice and touchpads) under /dev/input, by "
-        "default only the built-in ones, and passes on only the events the lock allows. A "
-        "built-in device is one that is not on USB or Bluetooth; some laptops wire their "
-        "keyboard over USB, and those have to be chosen by hand. Buttons that the kernel "
-        "reports as separate devices (power, lid, volume) are not locked, and neither is input "
-        "that does not come from /dev/input, such as remote desktop sessions.");
-}
-
 void InputLockService::setKeyboardLock(bool on)
 {
     setKeyboardLocked(on);

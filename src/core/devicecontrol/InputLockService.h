@@ -70,8 +70,6 @@ public:
     Access access() const { return m_access; }
     /** The factory that lists the devices a lock can take (any thread). */
     std::shared_ptr<InputEventTapFactory> devices() const { return m_taps; }
-    /** What the lock covers on Linux and what it does not; English. */
-    static QString limitationNotice();
     /** The clock that `expiresAt` is measured on. */
     const Clock &clock() const { return m_clock; }
 

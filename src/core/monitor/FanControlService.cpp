@@ -82,7 +82,7 @@ FanSnapshot FanControlService::readFan(int i)
 {
     FanSnapshot fan;
     fan.index = i;
-    fan.name = QStringLiteral("Fan %1").arg(i + 1);
+    fan.name = QStringLiteral("Fan %1").arg(i + 1); // not shown: the terminal's; screens number it
     fan.manualControlEnabled = m_store.boolValue(flagKey(i)).value_or(false);
     fan.actualRPM = m_smc.fanActualRPM(i);
 

@@ -2,6 +2,7 @@
 
 namespace norv {
 
+// not shown: the stored and printed word; screens show memory.pressure.<word>.
 QString memoryPressure(double usedPercent)
 {
     if (usedPercent > 90.0)
@@ -11,6 +12,7 @@ QString memoryPressure(double usedPercent)
     return QStringLiteral("Normal");
 }
 
+// not shown: for the command line's report.
 std::optional<QString> formatTimeRemaining(qint64 minutes)
 {
     if (minutes < 1)

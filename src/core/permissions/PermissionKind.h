@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/base/EnumNames.h"
-#include <QLocale>
 #include <QString>
 
 #include <array>
@@ -25,14 +24,13 @@ inline constexpr std::array kAllPermissionKinds{
     PermissionKind::accessibility, PermissionKind::inputMonitoring, PermissionKind::notifications,
     PermissionKind::fullDiskAccess};
 
-/** English title, for example "Input Monitoring". */
-QString permissionTitle(PermissionKind kind);
-/** Russian title, for example "Мониторинг ввода". */
-QString permissionRussianTitle(PermissionKind kind);
-/** The Russian title when the locale's name begins with "ru", else the English one. */
-QString permissionDisplayTitle(PermissionKind kind, const QLocale &locale);
-/** What the permission is for; English only. */
-QString permissionPurpose(PermissionKind kind);
+/**
+ * The text key of the permission's title, in Linux's words: "Virtual input device" (uinput),
+ * "Input devices" (/dev/input), "Notifications", "Files".
+ */
+QString permissionTitleKey(PermissionKind kind);
+/** The text key of one sentence on what the permission is for. */
+QString permissionPurposeKey(PermissionKind kind);
 /** The anchor of the kind's section in the permissions help page, for example
  *  "input-monitoring". */
 QString permissionHelpAnchor(PermissionKind kind);

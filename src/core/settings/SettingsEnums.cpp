@@ -2,6 +2,7 @@
 
 namespace norv {
 
+// same in every language: each language is named in itself, as language menus do.
 QString displayName(AppLanguage value)
 {
     return value == AppLanguage::en ? QStringLiteral("English") : QStringLiteral("Русский");

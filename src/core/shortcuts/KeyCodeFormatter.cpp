@@ -70,6 +70,7 @@ quint32 KeyCodeFormatter::modifierMask(Qt::KeyboardModifiers modifiers)
     return mask;
 }
 
+// same in every language: modifier names as printed on the keys of Russian keyboards too.
 QString KeyCodeFormatter::linuxLabel(quint32 keyCode, quint32 mask)
 {
     QStringList parts;

@@ -81,6 +81,7 @@ QString failureReason(const QString &reason, const QLocale &locale)
 {
     // The engine words its own reasons in English and system errors as strerror() does; both
     // are matched here so the Russian screen shows no English words.
+    // not shown: matched, not displayed.
     static const std::array<std::pair<const char *, const char *>, 3> ownReasons{{
         {"no longer safe to delete", "cleaner.failure.unsafe"},
         {"in use by a running program", "cleaner.failure.inUse"},

@@ -264,6 +264,12 @@ void DynamicIslandController::setExpanded(bool expanded, bool animated)
         cancelAutoCollapse();
 }
 
+void DynamicIslandController::setLocale(const QLocale &locale)
+{
+    if (m_hosting && m_hosting->hostView())
+        m_hosting->hostView()->setLocale(locale);
+}
+
 void DynamicIslandController::focusPanelIfNeeded()
 {
     if (m_backend)

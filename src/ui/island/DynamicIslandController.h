@@ -101,6 +101,8 @@ public:
     void setExpanded(bool expanded, bool animated = true);
     /** Raises the island if it runs. Never focuses it or another window. */
     void focusPanelIfNeeded();
+    /** Re-words the running island (pill, cards and nook) in the language of `locale`. */
+    void setLocale(const QLocale &locale);
     bool isRunning() const { return !m_hosting.isNull(); }
     bool isExpanded() const;
 

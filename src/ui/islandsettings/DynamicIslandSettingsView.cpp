@@ -150,7 +150,8 @@ QString DynamicIslandSettingsView::tr(const QString &key) const
 
 QString DynamicIslandSettingsView::hoverDelayText(double seconds, const QLocale &locale)
 {
-    return L10n::format(QStringLiteral("%.2f s"), {std::isfinite(seconds) ? seconds : 0.0}, locale);
+    return L10n::format(L10n::tr(QStringLiteral("island.duration.seconds"), locale),
+                        {std::isfinite(seconds) ? seconds : 0.0}, locale);
 }
 
 QString DynamicIslandSettingsView::autoCollapseText(double seconds, const QLocale &locale)

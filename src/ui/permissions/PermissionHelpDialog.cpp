@@ -20,7 +20,7 @@ PermissionHelpDialog::PermissionHelpDialog(PermissionKind kind, const QLocale &l
     setWindowTitle(L10n::tr(QStringLiteral("permissions.help.title"), locale));
     auto *layout = new QVBoxLayout(this);
 
-    auto *heading = new QLabel(permissionDisplayTitle(kind, locale), this);
+    auto *heading = new QLabel(L10n::tr(permissionTitleKey(kind), locale), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);

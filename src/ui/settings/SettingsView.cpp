@@ -78,10 +78,11 @@ SettingsView::SettingsView(Services services, const QLocale &locale, QWidget *pa
     layout->addStretch(1);
 }
 
-QString SettingsView::intervalLabel(double seconds)
+QString SettingsView::intervalLabel(double seconds, const QLocale &locale)
 {
     const double whole = std::isfinite(seconds) ? std::trunc(seconds) : 0.0;
-    return QStringLiteral("Интервал: ") + QString::number(qint64(whole)) + QStringLiteral(" с");
+    return L10n::format(L10n::tr(QStringLiteral("settings.monitor.interval"), locale),
+                        {qint64(whole)}, locale);
 }
 
 QWidget *SettingsView::buildGeneral()
@@ -174,7 +175,7 @@ QWidget *SettingsView::buildMonitor()
     auto *layout = new QVBoxLayout(box);
 
     auto *intervalRow = new QHBoxLayout;
-    auto *label = new QLabel(intervalLabel(config.monitorUpdateInterval()), box);
+    auto *label = new QLabel(intervalLabel(config.monitorUpdateInterval(), m_locale), box);
     label->setObjectName(QStringLiteral("settingsIntervalLabel"));
     auto *stepper = new QSpinBox(box);
     stepper->setObjectName(QStringLiteral("settingsInterval"));
@@ -184,7 +185,7 @@ QWidget *SettingsView::buildMonitor()
     stepper->setValue(std::isfinite(stored) ? int(std::clamp(std::trunc(stored), 1.0, 10.0)) : 2);
     connect(stepper, &QSpinBox::valueChanged, this, [this, &config, label](int seconds) {
         config.setMonitorUpdateInterval(seconds);
-        label->setText(intervalLabel(seconds));
+        label->setText(intervalLabel(seconds, m_locale));
         if (m_services.setSamplerInterval)
             m_services.setSamplerInterval(seconds);
     });
@@ -246,18 +247,18 @@ QWidget *SettingsView::buildMonitor()
 
 QWidget *SettingsView::buildPermissions()
 {
-    auto *box = group(QStringLiteral("Разрешения"), QStringLiteral("settingsPermissions"), this);
+    auto *box = group(L10n::tr(QStringLiteral("settings.permissions"), m_locale),
+                      QStringLiteral("settingsPermissions"), this);
     auto *layout = new QGridLayout(box);
     layout->setColumnStretch(0, 1);
     const QList<PermissionRow> rows =
         m_services.permissionRows ? m_services.permissionRows() : QList<PermissionRow>{};
-    const bool russian = m_locale.name().startsWith(QLatin1String("ru"));
     int row = 0;
     for (const PermissionRow &permission : rows) {
         auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(russian ? permission.russianTitle : permission.englishTitle, box);
+        auto *title = new QLabel(L10n::tr(permission.titleKey, m_locale), box);
         title->setObjectName(QStringLiteral("settingsPermissionTitle.") + permission.id);
-        auto *purpose = new QLabel(permission.purpose, box);
+        auto *purpose = new QLabel(L10n::tr(permission.purposeKey, m_locale), box);
         purpose->setWordWrap(true);
         makeSecondary(purpose, 0.8);
         texts->addWidget(title);
@@ -280,7 +281,7 @@ QWidget *SettingsView::buildAbout()
     auto *box = group(L10n::tr(QStringLiteral("settings.about"), m_locale),
                       QStringLiteral("settingsAbout"), this);
     auto *layout = new QVBoxLayout(box);
-    auto *version = new QLabel(QStringLiteral("Norv 1.3.1"), box);
+    auto *version = new QLabel(QStringLiteral("Norv " NORV_VERSION), box);
     version->setObjectName(QStringLiteral("settingsVersion"));
     m_osVersion = new QLabel(box);
     m_osVersion->setObjectName(QStringLiteral("settingsOsVersion"));

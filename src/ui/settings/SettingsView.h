@@ -34,10 +34,9 @@ public:
     {
         /** Passed back to openPermissionHelp. */
         QString id;
-        QString englishTitle;
-        QString russianTitle;
-        /** English in every language. */
-        QString purpose;
+        /** Text keys of the title and of what the permission is for. */
+        QString titleKey;
+        QString purposeKey;
     };
 
     struct Services
@@ -62,8 +61,9 @@ public:
 
     SettingsView(Services services, const QLocale &locale, QWidget *parent = nullptr);
 
-    /** "Интервал: N с" for an interval in seconds, the fraction dropped. */
-    static QString intervalLabel(double seconds);
+    /** "Interval: N s" in the locale's language for an interval in seconds, the fraction
+     *  dropped. */
+    static QString intervalLabel(double seconds, const QLocale &locale);
 
     ShortcutsSettingsSection *shortcutsSection() const { return m_shortcuts; }
     /** The summary last read; none before the first show has finished reading. */

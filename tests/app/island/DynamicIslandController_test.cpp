@@ -613,6 +613,11 @@ TEST_F(IslandControllerTest, TheWindowHostsTheIslandViewOnTheGivenServicesAndIts
     EXPECT_EQ(nook.selectedSection(), IslandNookSection::focus);
     EXPECT_GE(log.raises, 1);
 
+    // A language switch re-words the open island and its nook at once, not at the next start.
+    controller->setLocale(QLocale(QStringLiteral("ru_RU")));
+    EXPECT_EQ(view->locale().language(), QLocale::Russian);
+    EXPECT_EQ(dock->locale().language(), QLocale::Russian);
+
     controller->stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(controller->islandView(), nullptr);

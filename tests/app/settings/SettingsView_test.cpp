@@ -61,8 +61,10 @@ struct SettingsFixture : ::testing::Test
         s.repositionSidePanel = [this] { panelCalls << "reposition"; };
         s.permissionRows = [] {
             return QList<SettingsView::PermissionRow>{
-                {"accessibility", "Accessibility", "Универсальный доступ", "Lets Norv lock input."},
-                {"notifications", "Notifications", "Уведомления", "Lets Norv notify you."}};
+                {"accessibility", "permissions.kind.accessibility.title",
+                 "permissions.kind.accessibility.purpose"},
+                {"notifications", "permissions.kind.notifications.title",
+                 "permissions.kind.notifications.purpose"}};
         };
         s.openPermissionHelp = [this](const QString &id) { helpOpened << id; };
         s.machineSummary = [this] {
@@ -165,7 +167,8 @@ TEST_F(SettingsFixture, IntervalStepperStaysWithinOneToTenAndSetsTheSamplerEachT
     stepper->stepUp();
     EXPECT_EQ(samplerIntervals.last(), 2.0);
 
-    EXPECT_EQ(SettingsView::intervalLabel(9.99), "Интервал: 9 с");
+    EXPECT_EQ(SettingsView::intervalLabel(9.99, kRussian), "Интервал: 9 с");
+    EXPECT_EQ(SettingsView::intervalLabel(2, kEnglish), "Interval: 2 s");
 }
 
 TEST_F(SettingsFixture, SidePanelSwitchAndEdgeActAtOnce)
@@ -199,14 +202,25 @@ TEST_F(SettingsFixture, LaunchAtLoginCreatesAndRemovesTheAutostartEntry)
 
 TEST_F(SettingsFixture, PermissionTitlesFollowTheLocaleAndTheButtonOpensHelp)
 {
-    for (const auto &[locale, title] :
-         {std::pair{kEnglish, "Accessibility"}, std::pair{kRussian, "Универсальный доступ"}}) {
-        SettingsView view(services(), locale);
-        EXPECT_EQ(find<QLabel>(view, "settingsPermissionTitle.accessibility")->text(), title);
+    struct Case
+    {
+        QLocale locale;
+        const char *title;
+        const char *purposeStart;
+        const char *group;
+    };
+    for (const Case &c :
+         {Case{kEnglish, "Virtual input device", "Lets the input lock", "Permissions"},
+          Case{kRussian, "Виртуальное устройство ввода", "Нужно блокировке ввода", "Разрешения"}}) {
+        SettingsView view(services(), c.locale);
+        EXPECT_EQ(find<QLabel>(view, "settingsPermissionTitle.accessibility")->text(), c.title);
         bool purposeShown = false;
         for (QLabel *label : view.findChildren<QLabel *>())
-            purposeShown = purposeShown || label->text() == "Lets Norv lock input.";
+            purposeShown =
+                purposeShown || label->text().startsWith(QString::fromUtf8(c.purposeStart));
         EXPECT_TRUE(purposeShown);
+        EXPECT_EQ(find<QGroupBox>(view, "settingsPermissions")->title(),
+                  QString::fromUtf8(c.group));
     }
     SettingsView view(services(), kEnglish);
     auto *help = find<QPushButton>(view, "settingsPermissionHelp.notifications");

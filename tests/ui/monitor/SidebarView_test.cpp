@@ -11,37 +11,51 @@ TEST(MonitorSidebarView, RowsFollowTheDashboardTempOnlyWithATemperature)
 {
     MonitorUiRig rig;
     rig.sampleCpu(12.6);
-    MonitorSidebarView view(*rig.monitor);
+    MonitorSidebarView view(*rig.monitor, QLocale(QLocale::English));
     view.resize(280, 600);
     EXPECT_FALSE(rig.monitor->isRunning());
     view.show();
     EXPECT_TRUE(rig.monitor->isRunning()) << "appearing restarts sampling";
 
-    EXPECT_EQ(view.visibleRowTitles(), (QStringList{"CPU", "RAM", "SSD"}));
-    EXPECT_EQ(view.valueText("CPU"), QStringLiteral("12.6%"));
-    EXPECT_EQ(view.valueText("RAM"), QStringLiteral("50.0%"));
-    EXPECT_EQ(view.valueText("SSD"), QStringLiteral("60%"));
-    EXPECT_EQ(view.sparkline("CPU")->values(), rig.monitor->dashboard().cpu.history);
-    EXPECT_EQ(view.sparkline("RAM")->values(), rig.monitor->dashboard().memory.history);
-    EXPECT_EQ(view.sparkline("SSD"), nullptr);
+    EXPECT_EQ(view.visibleRowTitles(), (QStringList{"cpu", "ram", "disk"}));
+    EXPECT_EQ(view.valueText("cpu"), QStringLiteral("12.6%"));
+    EXPECT_EQ(view.valueText("ram"), QStringLiteral("50.0%"));
+    EXPECT_EQ(view.valueText("disk"), QStringLiteral("60%"));
+    EXPECT_EQ(view.sparkline("cpu")->values(), rig.monitor->dashboard().cpu.history);
+    EXPECT_EQ(view.sparkline("ram")->values(), rig.monitor->dashboard().memory.history);
+    EXPECT_EQ(view.sparkline("disk"), nullptr);
 
     rig.smc.temperature = 71.6;
     rig.reader.memory = MemoryReading{0, 0, 0, 0, 0, 0};
     rig.monitor->refresh();
-    EXPECT_EQ(view.visibleRowTitles(), (QStringList{"CPU", "RAM", "SSD", "TEMP"}));
-    EXPECT_EQ(view.valueText("TEMP"), QStringLiteral("72\u00B0"));
-    EXPECT_EQ(view.valueText("RAM"), QStringLiteral("0.0%"));
+    EXPECT_EQ(view.visibleRowTitles(), (QStringList{"cpu", "ram", "disk", "temperature"}));
+    EXPECT_EQ(view.valueText("temperature"), QStringLiteral("72\u00B0"));
+    EXPECT_EQ(view.valueText("ram"), QStringLiteral("0.0%"));
 
     rig.smc.temperature.reset();
     rig.monitor->refresh();
     EXPECT_EQ(view.visibleRowTitles().size(), 3);
 }
 
+TEST(MonitorSidebarView, CaptionsFollowTheInterfaceLanguage)
+{
+    MonitorUiRig rig;
+    MonitorSidebarView view(*rig.monitor, QLocale(QLocale::English));
+    const char *rows[] = {"cpu", "ram", "disk", "temperature"};
+    const char *english[] = {"CPU", "RAM", "Disk", "Temp"};
+    const char *russian[] = {"ЦП", "ОЗУ", "Диск", "Темп."};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view.captionText(rows[i]), QString::fromUtf8(english[i]));
+    view.setLocale(QLocale(QLocale::Russian));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(view.captionText(rows[i]), QString::fromUtf8(russian[i]));
+}
+
 TEST(MonitorSidebarView, SparklineScalesToItsOwnLargestValueButAtLeastOne)
 {
     MonitorUiRig rig;
-    MonitorSidebarView view(*rig.monitor);
-    LineChart *line = view.sparkline("CPU");
+    MonitorSidebarView view(*rig.monitor, QLocale(QLocale::English));
+    LineChart *line = view.sparkline("cpu");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->style(), LineChart::Style::compact);
     line->resize(100, line->height());

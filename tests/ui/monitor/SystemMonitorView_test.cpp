@@ -160,10 +160,9 @@ TEST_F(SystemMonitorRig, DetailBlockDisappearsAndReturnsWithTheSelectedProcess)
                                         QItemSelectionModel::Rows);
     EXPECT_EQ(v.selection(), 7);
     EXPECT_FALSE(v.detailBlock()->isHidden());
-    EXPECT_EQ(v.detailLines(),
-              (QStringList{"org.example.App12", "PID: 7", "CPU: 30.0%",
-                           "RAM: " + ByteCountFormat::string(100 << 20, english),
-                           "Bundle ID: org.example.App12", "Path: /usr/bin/gamma"}));
+    EXPECT_EQ(v.detailLines(), (QStringList{"org.example.App12", "PID: 7", "CPU: 30.0%",
+                                            "RAM: " + ByteCountFormat::string(100 << 20, english),
+                                            "App ID: org.example.App12", "Path: /usr/bin/gamma"}));
 
     // Filtered out of the table: the detail stays, it follows the whole list.
     v.setSearch(QStringLiteral("alpha"));

@@ -60,8 +60,8 @@ TEST(MonitorTrayReadout, FiguresFollowTheSwitchesAndTheDashboard)
         {"all switches off: the symbol", warm, {false, false, false, false}, {}},
         {"CPU rounds to a whole percent", busy, {true, false, false, false}, {"CPU 13%"}},
         {"memory total 0 reads 0", busy, {false, true, false, false}, {"RAM 0%"}},
-        {"disk share rounds", busy, {false, false, true, false}, {"SSD 51%"}},
-        {"disk total below 1 reads 0", emptyDisk, {false, false, true, false}, {"SSD 0%"}},
+        {"disk share rounds", busy, {false, false, true, false}, {"Disk 51%"}},
+        {"disk total below 1 reads 0", emptyDisk, {false, false, true, false}, {"Disk 0%"}},
         {"no temperature known: no text and no symbol",
          busy,
          {true, false, false, true},
@@ -73,13 +73,19 @@ TEST(MonitorTrayReadout, FiguresFollowTheSwitchesAndTheDashboard)
         {"everything in order, temperature without prefix",
          warm,
          {true, true, true, true},
-         {"CPU 13%", "RAM 0%", "SSD 51%", QStringLiteral("51\u00B0")}},
+         {"CPU 13%", "RAM 0%", "Disk 51%", QStringLiteral("51\u00B0")}},
     };
     for (const QLocale &locale :
          {QLocale(QStringLiteral("ru_RU")), QLocale(QStringLiteral("en_US"))}) {
         for (const Case &c : cases) {
             const auto figures = TrayReadout::figures(c.dashboard, c.switches, locale);
-            EXPECT_EQ(texts(figures), c.expected) << c.what << " " << qPrintable(locale.name());
+            QStringList expected = c.expected;
+            if (locale.language() == QLocale::Russian) {
+                expected.replaceInStrings(QStringLiteral("CPU "), QStringLiteral("ЦП "));
+                expected.replaceInStrings(QStringLiteral("RAM "), QStringLiteral("ОЗУ "));
+                expected.replaceInStrings(QStringLiteral("Disk "), QStringLiteral("Диск "));
+            }
+            EXPECT_EQ(texts(figures), expected) << c.what << " " << qPrintable(locale.name());
             EXPECT_EQ(TrayReadout::showsSymbol(figures), c.expected.isEmpty()) << c.what;
         }
     }
@@ -107,8 +113,13 @@ TEST(MonitorTrayReadout, IconDrawsTheFiguresThatFit)
 TEST(MonitorTrayItem, FollowsEveryDashboardAndSwitch)
 {
     MonitorUiRig rig;
+    rig.config.setLanguage(AppLanguage::en);
     MonitorTrayItem item(*rig.monitor, rig.config, {});
     EXPECT_EQ(texts(item.figures()), QStringList{"CPU 0%"});
+    // The figures follow a language switch.
+    rig.config.setLanguage(AppLanguage::ru);
+    EXPECT_EQ(texts(item.figures()), QStringList{"ЦП 0%"});
+    rig.config.setLanguage(AppLanguage::en);
 
     rig.sampleCpu(12.6);
     EXPECT_EQ(texts(item.figures()), QStringList{"CPU 13%"});

@@ -1,5 +1,6 @@
 #include "unit/devicecontrol/DeviceControlFakes.h"
 
+#include "core/common/L10n.h"
 #include "core/permissions/PermissionManager.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,11 @@ TEST(PermissionKind, TextsAndOrderOfTheFourKinds)
         const char *russian;
     };
     const Row rows[] = {
-        {PermissionKind::accessibility, "accessibility", "Accessibility", "Универсальный доступ"},
-        {PermissionKind::inputMonitoring, "inputMonitoring", "Input Monitoring",
-         "Мониторинг ввода"},
+        {PermissionKind::accessibility, "accessibility", "Virtual input device",
+         "Виртуальное устройство ввода"},
+        {PermissionKind::inputMonitoring, "inputMonitoring", "Input devices", "Устройства ввода"},
         {PermissionKind::notifications, "notifications", "Notifications", "Уведомления"},
-        {PermissionKind::fullDiskAccess, "fullDiskAccess", "Full Disk Access",
-         "Полный доступ к диску"},
+        {PermissionKind::fullDiskAccess, "fullDiskAccess", "Files", "Файлы"},
     };
     ASSERT_EQ(std::size(rows), kAllPermissionKinds.size());
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -32,12 +32,15 @@ TEST(PermissionKind, TextsAndOrderOfTheFourKinds)
         EXPECT_EQ(kAllPermissionKinds[i], row.kind);
         EXPECT_EQ(toString(row.kind), QString::fromUtf8(row.raw));
         EXPECT_EQ(enumFromString<PermissionKind>(QString::fromUtf8(row.raw)), row.kind);
-        EXPECT_EQ(permissionTitle(row.kind), QString::fromUtf8(row.title));
-        EXPECT_EQ(permissionDisplayTitle(row.kind, QLocale(QStringLiteral("ru_RU"))),
+        EXPECT_EQ(L10n::tr(permissionTitleKey(row.kind), QLocale(QStringLiteral("ru_RU"))),
                   QString::fromUtf8(row.russian));
-        EXPECT_EQ(permissionDisplayTitle(row.kind, QLocale(QStringLiteral("en_US"))),
+        EXPECT_EQ(L10n::tr(permissionTitleKey(row.kind), QLocale(QStringLiteral("en_US"))),
                   QString::fromUtf8(row.title));
-        EXPECT_FALSE(permissionPurpose(row.kind).isEmpty());
+        for (const char *language : {"en_US", "ru_RU"}) {
+            const QString purpose =
+                L10n::tr(permissionPurposeKey(row.kind), QLocale(QString::fromLatin1(language)));
+            EXPECT_FALSE(purpose.isEmpty() || purpose == permissionPurposeKey(row.kind));
+        }
     }
     EXPECT_EQ(enumFromString<PermissionKind>(QStringLiteral("Accessibility")), std::nullopt);
     EXPECT_EQ(enumFromString<PermissionStatus>(QStringLiteral("notApplicable")),

@@ -34,11 +34,11 @@ std::optional<IslandCompactWidgetText> IslandCompactWidgetText::of(IslandWidgetI
         text.value = input.dateString;
         break;
     case IslandWidgetID::cpu:
-        text.label = QStringLiteral("CPU");
+        text.label = L10n::tr(QStringLiteral("monitor.abbr.cpu"), locale);
         text.value = percentText(dash.cpu.totalUsage);
         break;
     case IslandWidgetID::ram:
-        text.label = QStringLiteral("RAM");
+        text.label = L10n::tr(QStringLiteral("monitor.abbr.ram"), locale);
         text.value =
             percentText(usedPercent(double(dash.memory.usedBytes), double(dash.memory.totalBytes)));
         break;

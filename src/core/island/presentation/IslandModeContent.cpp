@@ -1,6 +1,7 @@
 #include "core/island/presentation/IslandModeContent.h"
 
 #include "core/common/L10n.h"
+#include "core/island/presentation/IslandActivityText.h"
 
 namespace norv {
 
@@ -61,7 +62,8 @@ IslandModeContent IslandModeContent::of(IslandPresentationMode mode, const QLoca
         break;
     case IslandPresentationMode::multiple:
         content.kind = Kind::activityList;
-        content.rows = persistent;
+        for (const IslandActivity &activity : persistent)
+            content.rows.append(islandActivityText::worded(activity, locale));
         break;
     }
     return content;

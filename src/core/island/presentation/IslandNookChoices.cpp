@@ -69,13 +69,14 @@ QList<IslandNookMetricTile> monitorTiles(const DynamicIslandSettingsSnapshot &se
     const auto percent = &IslandCompactWidgetText::percentText;
     QList<Tile> tiles;
     if (settings.widgetShowsCPU)
-        tiles.append({QStringLiteral("CPU"), QStringLiteral("cpu"),
+        tiles.append({L10n::tr(QStringLiteral("monitor.abbr.cpu"), locale), QStringLiteral("cpu"),
                       percent(dashboard.cpu.totalUsage), Tile::Sparkline::cpu});
     if (settings.widgetShowsRAM)
-        tiles.append({QStringLiteral("RAM"), QStringLiteral("memory"),
-                      percent(IslandCompactWidgetText::usedPercent(
-                          double(dashboard.memory.usedBytes), double(dashboard.memory.totalBytes))),
-                      Tile::Sparkline::ram});
+        tiles.append(
+            {L10n::tr(QStringLiteral("monitor.abbr.ram"), locale), QStringLiteral("memory"),
+             percent(IslandCompactWidgetText::usedPercent(double(dashboard.memory.usedBytes),
+                                                          double(dashboard.memory.totalBytes))),
+             Tile::Sparkline::ram});
     if (settings.widgetShowsBattery && dashboard.power.levelPercent)
         tiles.append({L10n::tr(QStringLiteral("island.widget.battery"), locale),
                       QStringLiteral("battery-full"), percent(*dashboard.power.levelPercent),

@@ -1,5 +1,8 @@
 #include "core/island/presentation/IslandPillContent.h"
 
+#include "core/common/L10n.h"
+#include "core/island/presentation/IslandActivityText.h"
+
 namespace norv {
 
 IslandPillContent IslandPillContent::of(const IslandCompactInput &input, const QLocale &locale)
@@ -26,7 +29,7 @@ IslandPillContent IslandPillContent::of(const CompactFocus &focus, const IslandC
     case CompactFocus::Kind::systemActivity:
         if (focus.activity) {
             content.leadingSymbol = focus.activity->iconName;
-            content.title = focus.activity->title;
+            content.title = islandActivityText::title(*focus.activity, locale);
         }
         break;
     case CompactFocus::Kind::restCapsule:
@@ -55,7 +58,7 @@ IslandPillContent IslandPillContent::of(const CompactFocus &focus, const IslandC
                 content.widgets.append(*text);
         }
         if (content.widgets.isEmpty())
-            content.accessibleName = QStringLiteral("Dynamic Island");
+            content.accessibleName = L10n::tr(QStringLiteral("nav.dynamicIsland"), locale);
         break;
     }
     return content;

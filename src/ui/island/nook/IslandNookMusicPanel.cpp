@@ -217,6 +217,8 @@ double IslandNookMusicPanel::artSide() const
 
 QString IslandNookMusicPanel::titleText() const
 {
+    if (m_title && m_title->isEmpty())
+        return L10n::tr(QStringLiteral("island.activity.media.untitled"), locale());
     return m_title ? *m_title : L10n::tr(QStringLiteral("island.preview.music.title"), locale());
 }
 

@@ -67,6 +67,11 @@ FanControlSection::~FanControlSection()
     m_service.stopRefreshing();
 }
 
+QString FanControlSection::fanName(const FanSnapshot &fan) const
+{
+    return L10n::format(text("fan.name"), {fan.index + 1}, m_locale);
+}
+
 QString FanControlSection::text(const char *key) const
 {
     return L10n::tr(QString::fromLatin1(key), m_locale);
@@ -152,7 +157,7 @@ void FanControlSection::rebuildRows()
         layout->setSpacing(4);
 
         auto *top = new QHBoxLayout;
-        row.name = new QLabel(fan.name, row.widget);
+        row.name = new QLabel(fanName(fan), row.widget);
         row.actual = new QLabel(row.widget);
         top->addWidget(row.name);
         top->addStretch();
@@ -219,7 +224,7 @@ void FanControlSection::updateRows()
             continue;
         const bool valid = hasValidRange(*current);
         row.widget->setVisible(hasFans);
-        row.name->setText(current->name);
+        row.name->setText(fanName(*current));
         row.actual->setVisible(current->actualRPM.has_value());
         if (current->actualRPM) {
             row.actual->setText(

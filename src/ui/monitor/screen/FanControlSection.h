@@ -98,6 +98,8 @@ private:
     void applyPressed(int index);
     void noteWriteResult(bool ok);
     QString text(const char *key) const;
+    /** "Fan 1" in the interface language. */
+    QString fanName(const FanSnapshot &fan) const;
 
     FanControlService &m_service;
     QLocale m_locale;

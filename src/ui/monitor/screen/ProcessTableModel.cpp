@@ -74,11 +74,11 @@ QVariant ProcessTableModel::headerData(int section, Qt::Orientation orientation,
     case nameColumn:
         return L10n::tr(QStringLiteral("monitor.column.process"), m_locale);
     case cpuColumn:
-        return QStringLiteral("CPU");
+        return L10n::tr(QStringLiteral("monitor.abbr.cpu"), m_locale);
     case memoryColumn:
-        return QStringLiteral("RAM");
+        return L10n::tr(QStringLiteral("monitor.abbr.ram"), m_locale);
     case pidColumn:
-        return QStringLiteral("PID");
+        return L10n::tr(QStringLiteral("monitor.abbr.pid"), m_locale);
     default:
         return {};
     }

@@ -144,8 +144,8 @@ SystemMonitorView::SystemMonitorView(Services services, const QLocale &locale, Q
     m_sortGroup = new QButtonGroup(this);
     m_sortGroup->setExclusive(true);
     const std::pair<ProcessSort, QString> sorts[] = {
-        {ProcessSort::cpu, QStringLiteral("CPU")},
-        {ProcessSort::memory, QStringLiteral("RAM")},
+        {ProcessSort::cpu, text("monitor.abbr.cpu")},
+        {ProcessSort::memory, text("monitor.abbr.ram")},
         {ProcessSort::name, text("monitor.column.process")}};
     for (const auto &[sort, label] : sorts) {
         auto *button = new QPushButton(label, processes);
@@ -384,14 +384,17 @@ void SystemMonitorView::updateDetail()
     if (!process)
         return;
     m_detailName->setText(process->name);
-    m_detailPid->setText(QStringLiteral("PID: ") + QString::number(process->id));
-    m_detailCpu->setText(QStringLiteral("CPU: ") +
-                         L10n::format(QStringLiteral("%.1f%%"), {process->cpuPercent}, m_locale));
-    m_detailRam->setText(QStringLiteral("RAM: ") +
-                         ByteCountFormat::string(process->memoryBytes, m_locale));
+    const auto line = [this](const char *key, const QString &value) {
+        return L10n::format(text("monitor.detail.line"), {text(key), value}, m_locale);
+    };
+    m_detailPid->setText(line("monitor.abbr.pid", QString::number(process->id)));
+    m_detailCpu->setText(line("monitor.abbr.cpu", L10n::format(QStringLiteral("%.1f%%"),
+                                                               {process->cpuPercent}, m_locale)));
+    m_detailRam->setText(
+        line("monitor.abbr.ram", ByteCountFormat::string(process->memoryBytes, m_locale)));
     m_detailBundle->setVisible(process->bundleIdentifier.has_value());
     if (process->bundleIdentifier)
-        m_detailBundle->setText(QStringLiteral("Bundle ID: ") + *process->bundleIdentifier);
+        m_detailBundle->setText(line("monitor.appId", *process->bundleIdentifier));
     m_detailPath->setVisible(process->executablePath.has_value());
     if (process->executablePath)
         m_detailPath->setText(text("monitor.path") + QStringLiteral(": ") +

@@ -38,6 +38,10 @@ MonitorSidebarController::MonitorSidebarController(AppConfiguration &config,
 {
     if (!m_options.visibleFrame)
         m_options.visibleFrame = [this] { return resolveVisibleFrame(); };
+    connect(&m_config, &AppConfiguration::languageChanged, this, [this] {
+        if (m_view)
+            m_view->setLocale(locale(m_config.language()));
+    });
 
     // The counterpart of a "screen parameters changed" notification: any screen added, removed,
     // made primary, resized, or whose panels moved.
@@ -143,7 +147,7 @@ void MonitorSidebarController::createPanel(const QRect &frame)
     }
     panel->setFocusPolicy(Qt::NoFocus);
     panel->setGeometry(frame);
-    m_view = new MonitorSidebarView(m_monitor, panel);
+    m_view = new MonitorSidebarView(m_monitor, locale(m_config.language()), panel);
     m_view->setGeometry(0, 0, frame.width(), frame.height());
     m_panel = panel;
     if (m_options.preparePanel)

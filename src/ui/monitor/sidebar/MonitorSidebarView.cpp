@@ -1,5 +1,7 @@
 #include "ui/monitor/sidebar/MonitorSidebarView.h"
 
+#include "core/common/L10n.h"
+
 #include "core/monitor/SystemMonitorService.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/charts/LineChart.h"
@@ -11,18 +13,20 @@
 
 namespace norv {
 
-MonitorSidebarView::MonitorSidebarView(SystemMonitorService &monitor, QWidget *parent)
+MonitorSidebarView::MonitorSidebarView(SystemMonitorService &monitor, const QLocale &locale,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_monitor(monitor)
+    , m_locale(locale)
 {
     setObjectName(QStringLiteral("MonitorSidebarView"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
-    addRow(QStringLiteral("CPU"), true);
-    addRow(QStringLiteral("RAM"), true);
-    addRow(QStringLiteral("SSD"), false);
-    addRow(QStringLiteral("TEMP"), false);
+    addRow(QStringLiteral("cpu"), QStringLiteral("monitor.abbr.cpu"), true);
+    addRow(QStringLiteral("ram"), QStringLiteral("monitor.abbr.ram"), true);
+    addRow(QStringLiteral("disk"), QStringLiteral("monitor.abbr.disk"), false);
+    addRow(QStringLiteral("temperature"), QStringLiteral("monitor.abbr.temperature"), false);
     layout->addStretch(1);
 
     connect(&m_monitor, &SystemMonitorService::dashboardChanged, this,
@@ -30,15 +34,29 @@ MonitorSidebarView::MonitorSidebarView(SystemMonitorService &monitor, QWidget *p
     refresh();
 }
 
-void MonitorSidebarView::addRow(const QString &title, bool withHistory)
+void MonitorSidebarView::setLocale(const QLocale &locale)
+{
+    m_locale = locale;
+    for (const Row &row : std::as_const(m_rows))
+        row.caption->setText(L10n::tr(row.captionKey, m_locale));
+}
+
+QString MonitorSidebarView::captionText(const QString &title) const
+{
+    const Row *row = findRow(title);
+    return row ? row->caption->text() : QString();
+}
+
+void MonitorSidebarView::addRow(const QString &title, const QString &captionKey, bool withHistory)
 {
     Row row;
     row.title = title;
+    row.captionKey = captionKey;
     row.container = new QWidget(this);
     auto *column = new QVBoxLayout(row.container);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    auto *caption = new QLabel(title, row.container);
+    auto *caption = row.caption = new QLabel(L10n::tr(captionKey, m_locale), row.container);
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QLocale>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,8 +11,9 @@ class LineChart;
 class SystemMonitorService;
 
 /**
- * The side panel's content: rows titled "CPU", "RAM", "SSD" and "TEMP" (fixed, not localized)
- * with a bold value each and, for CPU and RAM, a sparkline of their history. The TEMP row is
+ * The side panel's content: rows named "cpu", "ram", "disk" and "temperature", captioned in the
+ * interface language ("CPU", "RAM", "Disk", "Temp" / "ЦП", "ОЗУ", "Диск", "Темп."), with a bold
+ * value each and, for CPU and RAM, a sparkline of their history. The temperature row is
  * there only while a temperature is known. Follows every new dashboard; restarts the sampler
  * when it appears. Draws its own rounded, slightly translucent background.
  */
@@ -23,7 +25,13 @@ public:
     /** Height of the CPU and RAM history lines. */
     static constexpr int sparklineHeight = 28;
 
-    explicit MonitorSidebarView(SystemMonitorService &monitor, QWidget *parent = nullptr);
+    MonitorSidebarView(SystemMonitorService &monitor, const QLocale &locale,
+                       QWidget *parent = nullptr);
+
+    /** Re-captions the rows in the language of `locale`. */
+    void setLocale(const QLocale &locale);
+    /** The caption shown for the row with this title; empty for an unknown title. */
+    QString captionText(const QString &title) const;
 
     /** Titles of the rows shown now, in order. */
     QStringList visibleRowTitles() const;
@@ -40,16 +48,19 @@ private:
     struct Row
     {
         QString title;
+        QString captionKey;
         QWidget *container = nullptr;
+        QLabel *caption = nullptr;
         QLabel *value = nullptr;
         LineChart *sparkline = nullptr;
     };
 
-    void addRow(const QString &title, bool withHistory);
+    void addRow(const QString &title, const QString &captionKey, bool withHistory);
     void refresh();
     const Row *findRow(const QString &title) const;
 
     SystemMonitorService &m_monitor;
+    QLocale m_locale;
     QList<Row> m_rows;
 };
 

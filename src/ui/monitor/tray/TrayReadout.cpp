@@ -45,14 +45,14 @@ QList<TrayReadout::Figure> TrayReadout::figures(const MonitorDashboard &dashboar
         out.append({label, value, L10n::format(L10n::tr(key, locale), {value}, locale)});
     };
     if (switches.cpu)
-        add(QStringLiteral("CPU"), QStringLiteral("menubar.readout.cpu"),
-            percentText(dashboard.cpu.totalUsage, 0));
+        add(L10n::tr(QStringLiteral("monitor.abbr.cpu"), locale),
+            QStringLiteral("menubar.readout.cpu"), percentText(dashboard.cpu.totalUsage, 0));
     if (switches.ram)
-        add(QStringLiteral("RAM"), QStringLiteral("menubar.readout.ram"),
-            percentText(memoryPercent(dashboard.memory), 0));
+        add(L10n::tr(QStringLiteral("monitor.abbr.ram"), locale),
+            QStringLiteral("menubar.readout.ram"), percentText(memoryPercent(dashboard.memory), 0));
     if (switches.disk)
-        add(QStringLiteral("SSD"), QStringLiteral("menubar.readout.disk"),
-            percentText(diskPercent(dashboard.disk), 0));
+        add(L10n::tr(QStringLiteral("monitor.abbr.disk"), locale),
+            QStringLiteral("menubar.readout.disk"), percentText(diskPercent(dashboard.disk), 0));
     if (switches.temperature && dashboard.temperature.cpuCelsius) {
         const QString value = degreesText(*dashboard.temperature.cpuCelsius);
         out.append({QString(), value, value});

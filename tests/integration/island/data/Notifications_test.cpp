@@ -89,8 +89,7 @@ TEST(NotificationIntegration, OtherClientsNotificationsReachTheBannerAndBurstsAr
     EXPECT_EQ(n.monitor.state(), NotificationBusMonitor::State::monitoring);
     EXPECT_TRUE(daemon.output().contains("notify After")); // the daemon still got everything
     EXPECT_EQ(n.rig.manager->providerStatuses()[4].limitation,
-              QStringLiteral("Notifications sent on this session, where the bus allows "
-                             "monitoring; otherwise only Norv's own."));
+              QStringLiteral("island.source.notification.limitation"));
     n.rig.manager->stop();
     EXPECT_EQ(n.monitor.state(), NotificationBusMonitor::State::stopped);
 }
@@ -104,8 +103,8 @@ TEST(NotificationIntegration, RefusedMonitoringKeepsNorvsOwnNotifications)
     ASSERT_TRUE(test::processEventsUntil(
         [&] { return n.monitor.state() == NotificationBusMonitor::State::refused; }));
     ASSERT_TRUE(test::processEventsUntil([&] {
-        return n.rig.manager->providerStatuses()[4].limitation->startsWith(
-            QStringLiteral("Only Norv's own"));
+        return n.rig.manager->providerStatuses()[4].limitation ==
+               QStringLiteral("island.source.notification.ownOnly");
     }));
     EXPECT_TRUE(n.rig.manager->providerStatuses()[4].isSupported);
 

@@ -2,6 +2,7 @@
 #include "unit/island/data/IslandDataFakes.h"
 
 #include "core/island/data/calendar/IslandEventSourceID.h"
+#include "core/island/presentation/IslandActivityText.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
 
@@ -15,6 +16,8 @@ using Mode = IslandPresentationMode;
 using Phase = IslandInteractionPhase;
 
 namespace {
+
+const QLocale kEnglishLocale(QLocale::English);
 
 QStringList ids(const QList<IslandActivity> &activities)
 {
@@ -247,7 +250,10 @@ TEST(SystemEventManager, AudioDeviceAnnouncesChangesButNeverTheFirstReading)
         c.change(rig.audio);
         rig.advance(1s);
         const auto banner = rig.store->transientBanner();
-        EXPECT_EQ(banner ? std::optional(banner->title) : std::nullopt, c.banner) << c.name;
+        EXPECT_EQ(banner ? std::optional(islandActivityText::title(*banner, kEnglishLocale))
+                         : std::nullopt,
+                  c.banner)
+            << c.name;
         if (banner) {
             EXPECT_EQ(banner->iconName, QStringLiteral("audio-headphones"));
             EXPECT_FALSE(banner->isPersistent);
@@ -272,7 +278,8 @@ TEST(SystemEventManager, WakeRestartDoesNotAnnounceTheDeviceThatChangedDuringSle
     rig.audio.m_model.defaultSinkName = QStringLiteral("speakers");
     rig.advance(1s);
     ASSERT_TRUE(rig.store->transientBanner());
-    EXPECT_EQ(rig.store->transientBanner()->title, QStringLiteral("Built-in Audio connected"));
+    EXPECT_EQ(islandActivityText::title(*rig.store->transientBanner(), kEnglishLocale),
+              QStringLiteral("Built-in Audio connected"));
 }
 
 TEST(SystemEventManager, MediaSignatureAndPausedCases)
@@ -342,7 +349,7 @@ TEST(SystemEventManager, MediaSignatureAndPausedCases)
          false,
          Phase::idle,
          {{std::nullopt, std::nullopt, true}},
-         QStringLiteral("Now Playing"),
+         QStringLiteral("Untitled track"),
          "media-playback-start",
          0},
     };
@@ -355,7 +362,10 @@ TEST(SystemEventManager, MediaSignatureAndPausedCases)
         for (const Step &step : c.steps)
             rig.nowPlaying.set(step.title, step.artist, step.playing);
         const auto media = rig.activity(islandActivityID::media());
-        EXPECT_EQ(media ? std::optional(media->title) : std::nullopt, c.shownTitle) << c.name;
+        EXPECT_EQ(media ? std::optional(islandActivityText::title(*media, kEnglishLocale))
+                        : std::nullopt,
+                  c.shownTitle)
+            << c.name;
         if (media) {
             EXPECT_EQ(media->iconName, c.symbol) << c.name;
         }
@@ -407,7 +417,11 @@ TEST(SystemEventManager, CameraNeedsAHolderOneSecondAfterTheEvent)
     EXPECT_FALSE(rig.activity(islandActivityID::camera()));
     rig.advance(1ms);
     ASSERT_TRUE(rig.activity(islandActivityID::camera()));
-    EXPECT_EQ(rig.activity(islandActivityID::camera())->title, QStringLiteral("Camera in use"));
+    EXPECT_EQ(islandActivityText::title(*rig.activity(islandActivityID::camera()), kEnglishLocale),
+              QStringLiteral("Camera in use"));
+    EXPECT_EQ(islandActivityText::title(*rig.activity(islandActivityID::camera()),
+                                        QLocale(QLocale::Russian)),
+              QStringLiteral("Камера используется"));
     EXPECT_TRUE(rig.viewModel.snapshot().cameraActive);
     rig.advance(1s);
     rig.camera.close(); // the last close clears at once
@@ -435,12 +449,21 @@ TEST(IslandEventSourceID, CatalogueStatusesAndSwitches)
     const QStringList rowIDs{"microphone", "camera", "audioDevice", "media", "notification"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(statuses[i].id, rowIDs[i]);
-    EXPECT_EQ(statuses[0].limitation,
-              QStringLiteral("PulseAudio/PipeWire: the default input is recording (monitors and "
-                             "level meters excluded); heuristic, not per-app."));
+    EXPECT_EQ(statuses[0].limitation, QStringLiteral("island.source.microphone.limitation"));
     EXPECT_TRUE(statuses[0].isSupported);
     EXPECT_FALSE(statuses[1].isSupported);
-    EXPECT_TRUE(statuses[4].limitation->startsWith(QStringLiteral("Only Norv's own")));
+    EXPECT_EQ(statuses[4].limitation, QStringLiteral("island.source.notification.ownOnly"));
+    // Every limitation is worded in both languages.
+    for (IslandEventSourceID id : {IslandEventSourceID::microphone, IslandEventSourceID::camera,
+                                   IslandEventSourceID::audioDevice, IslandEventSourceID::media,
+                                   IslandEventSourceID::notification}) {
+        const QString english =
+            islandEventSource::limitationText(id, statuses, QLocale(QLocale::English));
+        const QString russian =
+            islandEventSource::limitationText(id, statuses, QLocale(QLocale::Russian));
+        EXPECT_FALSE(english.isEmpty() || english.startsWith(QStringLiteral("island.")));
+        EXPECT_FALSE(russian.isEmpty() || russian == english) << qPrintable(russian);
+    }
 
     using namespace islandEventSource;
     EXPECT_EQ(localizationKey(IslandEventSourceID::microphone),

@@ -53,7 +53,7 @@ QString limitationText(IslandEventSourceID id, const QList<SystemEventProviderSt
 {
     const std::optional<SystemEventProviderStatus> status = providerStatus(id, statuses, locale);
     if (status && status->limitation)
-        return *status->limitation;
+        return L10n::tr(*status->limitation, locale);
     return L10n::tr(statusNoteKey(id), locale);
 }
 

@@ -8,8 +8,8 @@ IslandActivity microphone()
 {
     return IslandActivity{islandActivityID::microphone(),
                           IslandActivityKind::microphone,
-                          QStringLiteral("Microphone in use"),
-                          QStringLiteral("Default input active"),
+                          QString(), // worded when shown (islandActivityText)
+                          std::nullopt,
                           QStringLiteral("audio-input-microphone"),
                           true,
                           {}};
@@ -19,8 +19,8 @@ IslandActivity camera()
 {
     return IslandActivity{islandActivityID::camera(),
                           IslandActivityKind::camera,
-                          QStringLiteral("Camera in use"),
-                          QStringLiteral("Camera device active"),
+                          QString(),
+                          std::nullopt,
                           QStringLiteral("camera-web"),
                           true,
                           {}};
@@ -28,10 +28,10 @@ IslandActivity camera()
 
 IslandActivity audioDevice(const QString &name)
 {
-    const QString shown = name.isEmpty() ? QStringLiteral("Audio device") : name;
+    // The device's own name; "… connected" is worded when shown.
     return IslandActivity{QUuid::createUuid().toString(QUuid::WithoutBraces),
                           IslandActivityKind::audioDevice,
-                          shown + QStringLiteral(" connected"),
+                          name,
                           std::nullopt,
                           QStringLiteral("audio-headphones"),
                           false,
@@ -43,7 +43,7 @@ IslandActivity media(const std::optional<QString> &title, const std::optional<QS
 {
     return IslandActivity{islandActivityID::media(),
                           IslandActivityKind::media,
-                          title && !title->isEmpty() ? *title : QStringLiteral("Now Playing"),
+                          title.value_or(QString()), // empty: worded when shown
                           artist,
                           playing ? QStringLiteral("media-playback-start")
                                   : QStringLiteral("media-playback-pause"),

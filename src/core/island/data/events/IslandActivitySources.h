@@ -17,10 +17,11 @@ using AppliedIslandSettings = std::function<DynamicIslandSettingsSnapshot()>;
 namespace islandActivities {
 IslandActivity microphone();
 IslandActivity camera();
-/** `name` + " connected", "Audio device connected" when the name is empty; a fresh id. */
+/** The device's name as the title (empty when unknown), worded "… connected" when shown
+ *  (islandActivityText); a fresh id. */
 IslandActivity audioDevice(const QString &name);
-/** Title, or "Now Playing" when there is none; "media-playback-start" while playing, else
- * "media-playback-pause". */
+/** The title, empty when there is none (worded when shown); "media-playback-start" while
+ * playing, else "media-playback-pause". */
 IslandActivity media(const std::optional<QString> &title, const std::optional<QString> &artist,
                      bool playing);
 /** A fresh id; the body becomes the subtitle unless it is empty. */

@@ -173,22 +173,17 @@ void SystemEventManager::computeStatuses()
     const bool refused =
         m_backends.notificationMonitor &&
         m_backends.notificationMonitor->state() == NotificationBusMonitor::State::refused;
+    // The limitations are text keys, worded by whoever shows them.
     m_statuses = {
         {QStringLiteral("microphone"), audio,
-         QStringLiteral("PulseAudio/PipeWire: the default input is recording (monitors and level "
-                        "meters excluded); heuristic, not per-app.")},
-        {QStringLiteral("camera"), camera,
-         QStringLiteral("A process of this user holds a camera device open; other users' "
-                        "processes are not seen.")},
+         QStringLiteral("island.source.microphone.limitation")},
+        {QStringLiteral("camera"), camera, QStringLiteral("island.source.camera.limitation")},
         {QStringLiteral("audioDevice"), audio,
-         QStringLiteral("Default output device and port via PulseAudio/PipeWire.")},
-        {QStringLiteral("media"), bus,
-         QStringLiteral("MPRIS players on the session bus, through Norv's media adapter.")},
+         QStringLiteral("island.source.audioDevice.limitation")},
+        {QStringLiteral("media"), bus, QStringLiteral("island.source.media.limitation")},
         {QStringLiteral("notification"), bus,
-         refused ? QStringLiteral("Only Norv's own notifications: this session bus does not allow "
-                                  "monitoring other applications' notifications.")
-                 : QStringLiteral("Notifications sent on this session, where the bus allows "
-                                  "monitoring; otherwise only Norv's own.")},
+         refused ? QStringLiteral("island.source.notification.ownOnly")
+                 : QStringLiteral("island.source.notification.limitation")},
     };
 }
 

@@ -11,6 +11,7 @@ struct SystemEventProviderStatus
 {
     QString id;
     bool isSupported = false;
+    /** The text key of what the source cannot see ("island.source.camera.limitation"). */
     std::optional<QString> limitation;
 
     friend bool operator==(const SystemEventProviderStatus &,

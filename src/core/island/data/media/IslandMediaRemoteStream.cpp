@@ -62,7 +62,7 @@ void IslandMediaRemoteStream::start()
         return;
     m_started = true;
     m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("Norv.mediaremote.stream"));
+    m_thread->setObjectName(QStringLiteral("Norv.mediaremote.stream")); // not shown: thread name
     m_worker = new MediaStreamWorker(m_locate, m_makeProcess, m_readCover);
     m_worker->moveToThread(m_thread);
     // Timers and the child process belong to the worker's thread: they must go there.

@@ -134,7 +134,7 @@ std::optional<MediaStreamUpdate> MediaStreamReader::parseLine(const QByteArray &
     else if (bundle)
         update.title = *bundle;
     else
-        update.title = QStringLiteral("Now Playing");
+        update.title = QString(); // untitled: the screens word it in their language
     if (artist && !artist->trimmed().isEmpty())
         update.artist = artist->trimmed();
     if (album)

@@ -25,26 +25,25 @@ void MprisNowPlayingReader::read(std::function<void(NowPlayingSnapshot)> done)
             return;
         }
         const bool playing = m_client.history().player(*active)->status == QLatin1String("Playing");
-        m_client.readMetadata(
-            *active, kMetadataTimeoutMs,
-            [callback, playing](const std::optional<mpris::Metadata> &meta) {
-                if (!meta) {
-                    // No answer in time: something plays, but what is not known.
-                    (*callback)({QStringLiteral("Now Playing"), std::nullopt, true});
-                    return;
-                }
-                NowPlayingSnapshot snapshot;
-                snapshot.isPlaying = playing;
-                if (!meta->title.isEmpty())
-                    snapshot.title = meta->title;
-                else if (playing)
-                    snapshot.title = QStringLiteral("Now Playing");
-                if (!meta->artists.isEmpty())
-                    snapshot.artist = meta->artists.join(QStringLiteral(", "));
-                if (!snapshot.title && !playing)
-                    snapshot = {};
-                (*callback)(snapshot);
-            });
+        m_client.readMetadata(*active, kMetadataTimeoutMs,
+                              [callback, playing](const std::optional<mpris::Metadata> &meta) {
+                                  if (!meta) {
+                                      // No answer in time: something plays, but what is not known.
+                                      (*callback)({QString(), std::nullopt, true});
+                                      return;
+                                  }
+                                  NowPlayingSnapshot snapshot;
+                                  snapshot.isPlaying = playing;
+                                  if (!meta->title.isEmpty())
+                                      snapshot.title = meta->title;
+                                  else if (playing)
+                                      snapshot.title = QString(); // untitled: worded by the screens
+                                  if (!meta->artists.isEmpty())
+                                      snapshot.artist = meta->artists.join(QStringLiteral(", "));
+                                  if (!snapshot.title && !playing)
+                                      snapshot = {};
+                                  (*callback)(snapshot);
+                              });
     });
 }
 
