@@ -420,8 +420,8 @@ void CleanerEngine::cleanSelected()
                         // them to its own texts (failureReason).
                         problem = QStringLiteral("no longer safe to delete");
                     } else if (!inUse.empty() && inUse.count({folder.device, inode}) != 0) {
-                        problem =
-                            QStringLiteral("in use by a running program"); // not shown: as above
+                        // not shown: as above
+                        problem = QStringLiteral("in use by a running program");
                     } else {
                         // Names are stored NUL-terminated.
                         const CleanerDeleter::Result result =
@@ -437,8 +437,8 @@ void CleanerEngine::cleanSelected()
                             gone.setBit(i);
                             break;
                         case CleanerDeleter::Outcome::changed:
-                            problem =
-                                QStringLiteral("changed since the scan"); // not shown: as above
+                            // not shown: as above
+                            problem = QStringLiteral("changed since the scan");
                             break;
                         default:
                             problem = errorText(result.error);

@@ -40,8 +40,8 @@ struct MachineSummary
     /** The architecture label of this build. */
     static QString buildArchitecture();
 
-    /** The text used when the machine does not name itself. */
-    static QString fallbackName() { return QStringLiteral("Linux"); } // same in every language:
+    /** The text used when the machine does not name itself (same in every language: a name). */
+    static QString fallbackName() { return QStringLiteral("Linux"); }
 
     friend bool operator==(const MachineSummary &, const MachineSummary &) = default;
 };

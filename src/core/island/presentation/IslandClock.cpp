@@ -46,8 +46,8 @@ QString IslandClock::mediumDate(const QDate &date, const QLocale &locale)
         return {};
     if (locale.language() == QLocale::Russian) {
         // "MMM" in a pattern is the genitive abbreviation ("дек."), as in "12 дек. 2026 г.".
-        return locale.toString(date, QStringLiteral("d MMM yyyy")) +
-               QStringLiteral(" г."); // locale format: the year mark of a Russian date
+        // locale format: the year mark of a Russian date.
+        return locale.toString(date, QStringLiteral("d MMM yyyy")) + QStringLiteral(" г.");
     }
     return locale.toString(date, QStringLiteral("MMM d, yyyy"));
 }
