@@ -96,7 +96,8 @@ TEST_F(SettingsFixture, SectionsAppearInOrderWithTheirHeaders)
     EXPECT_EQ(titles, (QStringList{L10n::tr("settings.general", kEnglish),
                                    L10n::tr("settings.modules", kEnglish),
                                    L10n::tr("settings.monitor", kEnglish),
-                                   L10n::tr("settings.shortcuts", kEnglish), "Разрешения",
+                                   L10n::tr("settings.shortcuts", kEnglish),
+                                   L10n::tr("settings.permissions", kEnglish),
                                    L10n::tr("settings.about", kEnglish)}));
     auto *language = find<QComboBox>(view, "settingsLanguage");
     EXPECT_EQ(language->itemText(0), "Русский");
@@ -154,7 +155,7 @@ TEST_F(SettingsFixture, IntervalStepperStaysWithinOneToTenAndSetsTheSamplerEachT
     SettingsView view(services(), kEnglish);
     auto *stepper = find<QSpinBox>(view, "settingsInterval");
     auto *label = find<QLabel>(view, "settingsIntervalLabel");
-    EXPECT_EQ(label->text(), "Интервал: 2 с");
+    EXPECT_EQ(label->text(), "Interval: 2 s");
     EXPECT_EQ(stepper->minimum(), 1);
     EXPECT_EQ(stepper->maximum(), 10);
 
@@ -163,7 +164,7 @@ TEST_F(SettingsFixture, IntervalStepperStaysWithinOneToTenAndSetsTheSamplerEachT
     stepper->stepDown();
     EXPECT_EQ(samplerIntervals, (QList<double>{10, 1}));
     EXPECT_EQ(config.monitorUpdateInterval(), 1.0);
-    EXPECT_EQ(label->text(), "Интервал: 1 с");
+    EXPECT_EQ(label->text(), "Interval: 1 s");
     stepper->stepUp();
     EXPECT_EQ(samplerIntervals.last(), 2.0);
 

@@ -188,7 +188,8 @@ TEST_F(DynamicIslandSettingsViewTest, ShownValuesGuardEveryStoredValue)
     EXPECT_EQ(DynamicIslandSettingsView::secondsText(1e300, kEnglish),
               QString::number(std::numeric_limits<int>::max()) + " s");
     EXPECT_EQ(DynamicIslandSettingsView::hoverDelayText(0.18, QLocale(QStringLiteral("ru_RU"))),
-              "0,18 s");
+              "0,18 с");
+    EXPECT_EQ(DynamicIslandSettingsView::hoverDelayText(0.18, kEnglish), "0.18 s");
 
     // A stored value off the grid or outside the range puts the slider at the nearest end
     // without rewriting the setting.

@@ -4,6 +4,7 @@
 #include "core/island/data/audio/AudioDeviceActivityProvider.h"
 #include "core/island/data/audio/IslandAudioOutputService.h"
 #include "core/island/data/audio/MicrophoneActivityProvider.h"
+#include "core/island/presentation/IslandActivityText.h"
 #include "platform/linux/island/data/PulseAudioBackend.h"
 
 #include <QElapsedTimer>
@@ -148,7 +149,8 @@ TEST(PulseAudioIntegration, DefaultSinkChangeShowsTheBannerAndOutputsSwitchTheSe
     }));
     rig.scheduler.advance(tick);
     ASSERT_TRUE(rig.store->transientBanner());
-    EXPECT_EQ(rig.store->transientBanner()->title, QStringLiteral("USB Headset connected"));
+    EXPECT_EQ(islandActivityText::title(*rig.store->transientBanner(), QLocale(QLocale::English)),
+              QStringLiteral("USB Headset connected"));
 
     IslandAudioOutputService outputs(rig.audio);
     ASSERT_EQ(outputs.devices().size(), 2); // sinks only, the null source is not listed

@@ -256,7 +256,9 @@ TEST_F(DynamicIslandViewTest, EachModeDrawsItsContentOnTheChromeInsideTheClipSha
         }
         if (c.kind == IslandModeContent::Kind::activityList) {
             ASSERT_EQ(content.rows.size(), 2);
-            EXPECT_EQ(content.rows[1].subtitle, QStringLiteral("Video call"));
+            // Norv's own camera row is worded in the view's language, whatever it carried.
+            EXPECT_EQ(content.rows[1].title, QStringLiteral("Camera in use"));
+            EXPECT_EQ(content.rows[1].subtitle, QStringLiteral("A camera device is open"));
             // The second row draws too: something below the first row's band.
             EXPECT_GT(
                 contentPixels(image, QRectF(card.left(), card.top() + 10 + 34, card.width(), 34)),
