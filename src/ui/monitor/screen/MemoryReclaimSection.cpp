@@ -248,7 +248,7 @@ void MemoryReclaimSection::refresh()
     m_thresholdValue->setText(
         percent ? L10n::format(QStringLiteral("%.0f%%"), {m_config.memoryReclaimThresholdPercent()},
                                m_locale)
-                : L10n::format(text("memory.reclaim.threshold.gigabytes"),
+                : L10n::format(text("memory.reclaim.threshold.gigabytesValue"),
                                {m_config.memoryReclaimThresholdGigabytes()}, m_locale));
 
     m_notify->setChecked(m_config.memoryReclaimNotify());
