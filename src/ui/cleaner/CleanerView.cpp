@@ -85,8 +85,14 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
+/** A status colour, or (`color` invalid) the inherited text colour, which follows theme
+ *  switches. */
 void setTextColor(QLabel *label, const QColor &color)
 {
+    if (!color.isValid()) {
+        label->setPalette(QPalette());
+        return;
+    }
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -601,7 +607,7 @@ void CleanerView::updateStatus()
 {
     const CleanerPhase &phase = m_engine.phase();
     QString message;
-    QColor color = palette().color(QPalette::WindowText);
+    QColor color;
     if (m_scanRefused && phase.kind != CleanerPhase::Kind::scanning) {
         message = text("cleaner.refused");
     } else if (phase.kind == CleanerPhase::Kind::completed) {
