@@ -4,14 +4,18 @@
 #include "app/SingleInstance.h"
 #include "app/UnixSignalBridge.h"
 #include "core/base/NorvLogger.h"
+#include "platform/linux/appearance/DesktopColorSchemeWatcher.h"
 #include "ui/common/Icons.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -35,6 +39,8 @@ NorvApp::~NorvApp()
     // Windows first: they read the services, which go last.
     m_tray.reset();
     m_mainWindow.reset();
+    m_theme.reset();
+    m_desktopColorScheme.reset();
 }
 
 void NorvApp::showStoreProblem()
@@ -56,8 +62,12 @@ void NorvApp::showStoreProblem()
 
 void NorvApp::createMainWindow()
 {
+    // The last start's sidebar row is chosen before the window builds its first screen.
+    if (const auto destination = WindowPlacement::storedDestination(m_services.store))
+        m_services.navigation.setSelection(*destination);
     m_mainWindow = std::make_unique<MainWindow>(m_services.config, m_services.navigation,
                                                 appScreenFactory(m_services));
+    m_mainWindow->keepPlacementIn(m_services.store);
     // The presenter falls back to this when the main window is minimized or gone.
     QObject::connect(&m_services.presenter, &MainWindowPresenter::openMainWindowRequested,
                      m_mainWindow.get(), [this] {
@@ -68,7 +78,14 @@ void NorvApp::createMainWindow()
 
 int NorvApp::run(const LaunchOptions &options)
 {
-    m_theme = std::make_unique<ThemeController>(m_app, m_services.config);
+    // The theme "system" follows the desktop's colour scheme; its first answer arrives
+    // asynchronously, usually before the first frame.
+    m_desktopColorScheme = std::make_unique<DesktopColorSchemeWatcher>(
+        QDBusConnection::sessionBus(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/kdeglobals"));
+    m_theme =
+        std::make_unique<ThemeController>(m_app, m_services.config, m_desktopColorScheme.get());
 
     QApplication::setQuitOnLastWindowClosed(
         m_delegate.applicationShouldTerminateAfterLastWindowClosed());
@@ -76,8 +93,12 @@ int NorvApp::run(const LaunchOptions &options)
         QApplication::setQuitOnLastWindowClosed(
             m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     });
-    QObject::connect(&m_app, &QCoreApplication::aboutToQuit, &m_app,
-                     [this] { m_delegate.shutdown(); });
+    QObject::connect(&m_app, &QCoreApplication::aboutToQuit, &m_app, [this] {
+        // Quitting from the tray, Ctrl+Q or a signal closes no window: keep its place here.
+        if (m_mainWindow)
+            m_mainWindow->savePlacement();
+        m_delegate.shutdown();
+    });
 
     m_signals = std::make_unique<UnixSignalBridge>();
     QObject::connect(m_signals.get(), &UnixSignalBridge::terminationRequested, &m_app,

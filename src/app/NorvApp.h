@@ -12,6 +12,7 @@ class QApplication;
 
 namespace norv {
 
+class DesktopColorSchemeWatcher;
 class MainWindow;
 class MonitorTrayItem;
 class SingleInstance;
@@ -32,10 +33,10 @@ struct LaunchOptions
 };
 
 /**
- * The application: owns the services (AppServices), then the theme, the main window, the tray
- * item and the signal bridge, and drives the delegate. The main window is shown on the services'
- * first tier; the rest of the services, the tray and the launch steps follow once its first frame
- * is painted.
+ * The application: owns the services (AppServices), then the desktop's colour scheme and the
+ * theme that follows it, the main window, the tray item and the signal bridge, and drives the
+ * delegate. The main window is shown on the services' first tier; the rest of the services, the
+ * tray and the launch steps follow once its first frame is painted.
  */
 class NorvApp
 {
@@ -64,6 +65,7 @@ private:
     AppServices m_services;
     AppDelegate m_delegate;
     bool m_launched = false;
+    std::unique_ptr<DesktopColorSchemeWatcher> m_desktopColorScheme;
     std::unique_ptr<ThemeController> m_theme;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<MonitorTrayItem> m_tray;
