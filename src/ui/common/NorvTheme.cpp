@@ -78,15 +78,23 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // The application palette is read directly: the widget's own palette still holds the
-        // colours derived from the old theme, and its parent may not have been updated yet.
-        if (watched == m_widget && event->type() == QEvent::ApplicationPaletteChange)
+        // A new application palette reaches the widget as a change of its own palette (every
+        // role it did not set itself changes). The application palette is read directly: the
+        // widget's own palette still holds the colours derived from the old theme. Restyling
+        // sets the palette again, which comes back here once: not restyled twice.
+        const QEvent::Type type = event->type();
+        if (watched == m_widget && !m_restyling &&
+            (type == QEvent::PaletteChange || type == QEvent::ApplicationPaletteChange)) {
+            m_restyling = true;
             m_restyle(m_widget, QApplication::palette(m_widget));
+            m_restyling = false;
+        }
         return false;
     }
 
 private:
     QWidget *m_widget;
+    bool m_restyling = false;
     std::function<void(QWidget *, const QPalette &)> m_restyle;
 };
 

@@ -44,9 +44,10 @@ QPalette lightPalette();
 bool isDark(const QPalette &palette);
 
 /**
- * Calls `restyle` with the palette `widget` inherits from the application now, and again after
- * every change of the application palette (a theme switch), so colours taken from the palette
- * never outlive the theme they were taken from. The link lives as long as the widget.
+ * Calls `restyle` with the palette `widget` inherits from the application now, and again
+ * whenever the widget's palette changes (a theme switch reaches every widget that way), so
+ * colours taken from the palette never outlive the theme they were taken from. The link lives
+ * as long as the widget.
  */
 void followPalette(QWidget *widget, std::function<void(QWidget *, const QPalette &)> restyle);
 
@@ -78,7 +79,7 @@ public:
     const QPalette &appliedPalette() const { return m_applied; }
 
 Q_SIGNALS:
-    /** The application palette was replaced (after every widget got the change). */
+    /** The application palette was replaced; widgets take it from events Qt posts. */
     void paletteApplied();
 
 private:
