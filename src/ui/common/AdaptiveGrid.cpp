@@ -14,9 +14,6 @@ AdaptiveGrid::AdaptiveGrid(int columns, QWidget *parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(12);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
 }
 
 void AdaptiveGrid::addWidget(QWidget *widget)
@@ -36,33 +33,12 @@ int AdaptiveGrid::columnsFor(int width) const
     return width < kSingleColumnBelow ? 1 : m_columns;
 }
 
-int AdaptiveGrid::heightForWidth(int width) const
-{
-    // The height of the arrangement the grid will take at that width, row by row.
-    const int columns = columnsFor(width);
-    const int spacing = m_layout->spacing();
-    const int cellWidth = (width - spacing * (columns - 1)) / columns;
-    int height = 0;
-    for (qsizetype first = 0; first < m_widgets.size(); first += columns) {
-        int row = 0;
-        for (qsizetype i = first; i < std::min(m_widgets.size(), first + columns); ++i) {
-            QWidget *w = m_widgets[i];
-            const int h =
-                w->hasHeightForWidth() ? w->heightForWidth(cellWidth) : w->sizeHint().height();
-            row = std::max({row, h, w->minimumSizeHint().height()});
-        }
-        height += row + (first > 0 ? spacing : 0);
-    }
-    return height;
-}
-
 QSize AdaptiveGrid::minimumSizeHint() const
 {
-    // Narrow enough for one column: the widest minimum of the widgets.
     int width = 0;
     for (QWidget *w : m_widgets)
         width = std::max(width, w->minimumSizeHint().width());
-    return {width, heightForWidth(std::max(width, 1))};
+    return {width, m_layout->minimumSize().height()};
 }
 
 void AdaptiveGrid::resizeEvent(QResizeEvent *event)

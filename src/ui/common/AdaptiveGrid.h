@@ -32,8 +32,7 @@ public:
     /** How many columns it shows now. */
     int columnCount() const { return m_shownColumns; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    /** One widget wide: the grid goes to one column before it would squeeze two. */
     QSize minimumSizeHint() const override;
 
 protected:

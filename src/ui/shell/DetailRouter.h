@@ -35,12 +35,13 @@ public:
     /** The centred column holding the title and the screen. */
     QWidget *column() const { return m_column; }
 
+    QWidget *currentScreen() const { return m_screen; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    QWidget *currentScreen() const { return m_screen; }
 
 private:
     void show(NorvDestination destination);

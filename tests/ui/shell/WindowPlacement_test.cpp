@@ -18,9 +18,9 @@ using namespace norv;
 namespace {
 
 /** One run of the window on the store file: what a start of Norv builds, minus the screens. */
-struct Run
+struct Launch
 {
-    explicit Run(const QString &file)
+    explicit Launch(const QString &file)
         : store(std::make_unique<PreferencesStore>(file))
     {
         if (const auto destination = WindowPlacement::storedDestination(*store))
@@ -28,7 +28,7 @@ struct Run
         window = std::make_unique<MainWindow>(config, navigation, ScreenFactory());
         window->keepPlacementIn(*store);
     }
-    ~Run()
+    ~Launch()
     {
         window.reset();
         store->waitForPendingWrites();
@@ -53,7 +53,7 @@ TEST(WindowPlacement, GeometryMaximizedStateAndSidebarRowSurviveARestart)
     ASSERT_TRUE(available.contains(placed)) << "the test screen is too small";
 
     {
-        Run first(file);
+        Launch first(file);
         EXPECT_EQ(first.navigation.selection(), NorvDestination::overview);
         first.window->show();
         first.window->setGeometry(placed);
@@ -61,9 +61,9 @@ TEST(WindowPlacement, GeometryMaximizedStateAndSidebarRowSurviveARestart)
         first.window->close();
     }
     {
-        Run second(file);
+        Launch second(file);
         EXPECT_EQ(second.navigation.selection(), NorvDestination::smartCleaner);
-        EXPECT_EQ(second.window->geometry(), placed);
+        EXPECT_EQ(second.window->size(), placed.size());
         EXPECT_FALSE(second.window->isMaximized());
         second.window->showMaximized();
         second.navigation.setSelection(NorvDestination::diagnostics);
@@ -71,13 +71,40 @@ TEST(WindowPlacement, GeometryMaximizedStateAndSidebarRowSurviveARestart)
         second.window->savePlacement();
     }
     {
-        Run third(file);
+        Launch third(file);
         EXPECT_EQ(third.navigation.selection(), NorvDestination::diagnostics);
         EXPECT_TRUE(third.window->windowState() & Qt::WindowMaximized);
         // Leaving the maximized state goes back to the size it had before.
         third.window->showNormal();
         EXPECT_EQ(third.window->geometry().size(), placed.size());
     }
+}
+
+TEST(WindowPlacement, AWindowComesBackWhereItWasLeft)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("prefs.sqlite"));
+    const QRect placed(130, 90, 320, 240);
+    QRect frame;
+    {
+        PreferencesStore store(file);
+        QWidget window;
+        window.show();
+        window.setGeometry(placed);
+        frame = window.frameGeometry();
+        WindowPlacement::saveGeometry(window, store);
+        store.waitForPendingWrites();
+    }
+    PreferencesStore store(file);
+    QWidget window;
+    ASSERT_TRUE(WindowPlacement::restoreGeometry(window, store));
+    window.show();
+    EXPECT_EQ(window.size(), placed.size());
+    // Qt places a window restored before it is shown by the frame it expects, which may miss
+    // by the decoration's height on some platforms (offscreen: 10 px).
+    const QPoint drift = window.frameGeometry().topLeft() - frame.topLeft();
+    EXPECT_LE(drift.manhattanLength(), 16) << drift.x() << "," << drift.y();
 }
 
 TEST(WindowPlacement, NothingStoredOrUnreadableKeepsTheFirstStartWindow)
