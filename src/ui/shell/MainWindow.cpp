@@ -35,8 +35,8 @@ MainWindow::MainWindow(AppConfiguration &config, NavigationState &navigation, Sc
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Norv"));
     setMinimumSize(kMinimumSize);
-    // A first start: wide enough for two columns of cards where the screen has room.
-    QSize initial(1280, 800);
+    // A first start, where the screen has room for it.
+    QSize initial(1180, 760);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         initial = initial.boundedTo(screen->availableSize());
     resize(initial.expandedTo(kMinimumSize));
