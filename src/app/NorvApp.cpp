@@ -60,14 +60,17 @@ void NorvApp::showStoreProblem()
     }
 }
 
-void NorvApp::createMainWindow()
+void NorvApp::createMainWindow(bool keepPlacement)
 {
     // The last start's sidebar row is chosen before the window builds its first screen.
-    if (const auto destination = WindowPlacement::storedDestination(m_services.store))
+    const auto destination =
+        keepPlacement ? WindowPlacement::storedDestination(m_services.store) : std::nullopt;
+    if (destination)
         m_services.navigation.setSelection(*destination);
     m_mainWindow = std::make_unique<MainWindow>(m_services.config, m_services.navigation,
                                                 appScreenFactory(m_services));
-    m_mainWindow->keepPlacementIn(m_services.store);
+    if (keepPlacement)
+        m_mainWindow->keepPlacementIn(m_services.store);
     // The presenter falls back to this when the main window is minimized or gone.
     QObject::connect(&m_services.presenter, &MainWindowPresenter::openMainWindowRequested,
                      m_mainWindow.get(), [this] {
@@ -117,7 +120,9 @@ int NorvApp::run(const LaunchOptions &options)
 
     // The first frame needs only the window, the store, the texts and the first tier of the
     // services; everything else starts once it is painted.
-    createMainWindow();
+    // Screenshots and benchmarks run beside the user's Norv on its settings: they open at the
+    // first-start size and leave the user's window placement alone.
+    createMainWindow(!options.standalone);
     showStoreProblem();
     if (options.exitAfterFirstPaint)
         watchFirstPaint([] { QCoreApplication::quit(); });

@@ -52,7 +52,8 @@ public:
     AppServices &services() { return m_services; }
 
 private:
-    void createMainWindow();
+    /** `keepPlacement`: restore the window's place and row from the store and keep them. */
+    void createMainWindow(bool keepPlacement);
     void showStoreProblem();
     void createTrayItem();
     /** Calls `painted` on a later turn of the event loop once the main window has painted. */
