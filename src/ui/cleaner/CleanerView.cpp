@@ -117,8 +117,10 @@ QWidget *pathRow(const QString &path, const char *rowName, const char *removeNam
     layout->addWidget(label, 1);
     auto *button = new QToolButton(row);
     button->setObjectName(QLatin1String(removeName));
-    button->setIcon(Icons::tinted(QStringLiteral("list-remove"),
-                                  row->palette().color(QPalette::WindowText), 16));
+    NorvTheme::followPalette(button, [](QWidget *w, const QPalette &palette) {
+        static_cast<QToolButton *>(w)->setIcon(
+            Icons::tinted(QStringLiteral("list-remove"), palette.color(QPalette::WindowText), 16));
+    });
     button->setText(QStringLiteral("−"));
     button->setAutoRaise(true);
     QObject::connect(button, &QToolButton::clicked, row, std::move(remove));

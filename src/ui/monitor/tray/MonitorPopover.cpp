@@ -133,14 +133,17 @@ QAbstractButton *MonitorPopover::addRow(QVBoxLayout *layout, const QString &key,
     auto *button = new QPushButton(this);
     button->setObjectName(key);
     button->setText(L10n::tr(key, m_locale));
-    QIcon symbol = Icons::tinted(icon, palette().color(QPalette::WindowText), 16);
-    if (symbol.isNull()) {
-        // Desktops without that themed icon: keep the space so every label starts in line.
-        QPixmap blank(16, 16);
-        blank.fill(Qt::transparent);
-        symbol = QIcon(blank);
-    }
-    button->setIcon(symbol);
+    // Tinted with the text colour, again after a theme switch.
+    NorvTheme::followPalette(button, [icon](QWidget *w, const QPalette &palette) {
+        QIcon symbol = Icons::tinted(icon, palette.color(QPalette::WindowText), 16);
+        if (symbol.isNull()) {
+            // Desktops without that themed icon: keep the space so every label starts in line.
+            QPixmap blank(16, 16);
+            blank.fill(Qt::transparent);
+            symbol = QIcon(blank);
+        }
+        static_cast<QPushButton *>(w)->setIcon(symbol);
+    });
     button->setIconSize(QSize(16, 16));
     button->setFlat(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
