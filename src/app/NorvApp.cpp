@@ -5,14 +5,18 @@
 #include "app/SingleInstance.h"
 #include "app/UnixSignalBridge.h"
 #include "core/base/NorvLogger.h"
+#include "platform/linux/appearance/DesktopColorSchemeWatcher.h"
 #include "ui/common/Icons.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -36,6 +40,8 @@ NorvApp::~NorvApp()
     // Windows first: they read the services, which go last.
     m_tray.reset();
     m_mainWindow.reset();
+    m_theme.reset();
+    m_desktopColorScheme.reset();
 }
 
 void NorvApp::showStoreProblem()
@@ -55,10 +61,17 @@ void NorvApp::showStoreProblem()
     }
 }
 
-void NorvApp::createMainWindow()
+void NorvApp::createMainWindow(bool keepPlacement)
 {
+    // The last start's sidebar row is chosen before the window builds its first screen.
+    const auto destination =
+        keepPlacement ? WindowPlacement::storedDestination(m_services.store) : std::nullopt;
+    if (destination)
+        m_services.navigation.setSelection(*destination);
     m_mainWindow = std::make_unique<MainWindow>(m_services.config, m_services.navigation,
                                                 appScreenFactory(m_services));
+    if (keepPlacement)
+        m_mainWindow->keepPlacementIn(m_services.store);
     // The presenter falls back to this when the main window is minimized or gone.
     QObject::connect(&m_services.presenter, &MainWindowPresenter::openMainWindowRequested,
                      m_mainWindow.get(), [this] {
@@ -69,7 +82,14 @@ void NorvApp::createMainWindow()
 
 int NorvApp::run(const LaunchOptions &options)
 {
-    m_theme = std::make_unique<ThemeController>(m_app, m_services.config);
+    // The theme "system" follows the desktop's colour scheme; its first answer arrives
+    // asynchronously, usually before the first frame.
+    m_desktopColorScheme = std::make_unique<DesktopColorSchemeWatcher>(
+        QDBusConnection::sessionBus(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/kdeglobals"));
+    m_theme =
+        std::make_unique<ThemeController>(m_app, m_services.config, m_desktopColorScheme.get());
     m_qtTranslations = std::make_unique<QtTranslations>(m_services.config);
 
     QApplication::setQuitOnLastWindowClosed(
@@ -78,8 +98,12 @@ int NorvApp::run(const LaunchOptions &options)
         QApplication::setQuitOnLastWindowClosed(
             m_delegate.applicationShouldTerminateAfterLastWindowClosed());
     });
-    QObject::connect(&m_app, &QCoreApplication::aboutToQuit, &m_app,
-                     [this] { m_delegate.shutdown(); });
+    QObject::connect(&m_app, &QCoreApplication::aboutToQuit, &m_app, [this] {
+        // Quitting from the tray, Ctrl+Q or a signal closes no window: keep its place here.
+        if (m_mainWindow)
+            m_mainWindow->savePlacement();
+        m_delegate.shutdown();
+    });
 
     m_signals = std::make_unique<UnixSignalBridge>();
     QObject::connect(m_signals.get(), &UnixSignalBridge::terminationRequested, &m_app,
@@ -98,7 +122,9 @@ int NorvApp::run(const LaunchOptions &options)
 
     // The first frame needs only the window, the store, the texts and the first tier of the
     // services; everything else starts once it is painted.
-    createMainWindow();
+    // Screenshots and benchmarks run beside the user's Norv on its settings: they open at the
+    // first-start size and leave the user's window placement alone.
+    createMainWindow(!options.standalone);
     showStoreProblem();
     if (options.exitAfterFirstPaint)
         watchFirstPaint([] { QCoreApplication::quit(); });

@@ -12,6 +12,7 @@ class QApplication;
 
 namespace norv {
 
+class DesktopColorSchemeWatcher;
 class MainWindow;
 class MonitorTrayItem;
 class SingleInstance;
@@ -33,10 +34,10 @@ struct LaunchOptions
 };
 
 /**
- * The application: owns the services (AppServices), then the theme, the main window, the tray
- * item and the signal bridge, and drives the delegate. The main window is shown on the services'
- * first tier; the rest of the services, the tray and the launch steps follow once its first frame
- * is painted.
+ * The application: owns the services (AppServices), then the desktop's colour scheme and the
+ * theme that follows it, the main window, the tray item and the signal bridge, and drives the
+ * delegate. The main window is shown on the services' first tier; the rest of the services, the
+ * tray and the launch steps follow once its first frame is painted.
  */
 class NorvApp
 {
@@ -52,7 +53,8 @@ public:
     AppServices &services() { return m_services; }
 
 private:
-    void createMainWindow();
+    /** `keepPlacement`: restore the window's place and row from the store and keep them. */
+    void createMainWindow(bool keepPlacement);
     void showStoreProblem();
     void createTrayItem();
     /** Calls `painted` on a later turn of the event loop once the main window has painted. */
@@ -65,6 +67,7 @@ private:
     AppServices m_services;
     AppDelegate m_delegate;
     bool m_launched = false;
+    std::unique_ptr<DesktopColorSchemeWatcher> m_desktopColorScheme;
     std::unique_ptr<ThemeController> m_theme;
     std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<MainWindow> m_mainWindow;

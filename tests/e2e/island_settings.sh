@@ -48,7 +48,14 @@ shot() { [ -n "${ISLAND_SETTINGS_SCREENSHOT_DIR:-}" ] && import -window root -cr
 # Sidebar rows and the overview's island switch.
 overview_row() { click 120 65 "the overview row"; }
 island_row() { click 120 201 "the island row"; }
-overview_island_switch() { click 1038 633 "the overview's island switch"; }
+# At 1180 px the overview's cards stand in one column: its modules card is reached at the bottom
+# of the page.
+overview_to_bottom() {
+  xdotool mousemove $((wx + 700)) $((wy + 400))
+  for _ in $(seq 1 15); do xdotool click 5; done
+  wait_settled "$main_area"
+}
+overview_island_switch() { click 1024 698 "the overview's island switch"; }
 
 # --- The settings screen and its preview, island off.
 island_viewable && fail "the island is shown although it is off"
@@ -66,6 +73,7 @@ shot island-settings-notification.png
 
 # --- The overview's switch shows and hides the island window.
 overview_row
+overview_to_bottom
 overview_island_switch
 wait_island shown || fail "switching the island on in the overview did not show the island"
 overview_island_switch

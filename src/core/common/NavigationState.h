@@ -6,7 +6,8 @@
 
 namespace norv {
 
-/** The destination the main window shows. Not persisted: every launch starts on the overview. */
+/** The destination the main window shows. The main window keeps the last one in the preferences
+ *  store (WindowPlacement) and the app selects it again at the next launch. */
 class NavigationState : public QObject
 {
     Q_OBJECT

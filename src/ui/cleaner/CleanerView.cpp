@@ -85,8 +85,14 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
+/** A status colour, or (`color` invalid) the inherited text colour, which follows theme
+ *  switches. */
 void setTextColor(QLabel *label, const QColor &color)
 {
+    if (!color.isValid()) {
+        label->setPalette(QPalette());
+        return;
+    }
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -111,8 +117,10 @@ QWidget *pathRow(const QString &path, const char *rowName, const char *removeNam
     layout->addWidget(label, 1);
     auto *button = new QToolButton(row);
     button->setObjectName(QLatin1String(removeName));
-    button->setIcon(Icons::tinted(QStringLiteral("list-remove"),
-                                  row->palette().color(QPalette::WindowText), 16));
+    NorvTheme::followPalette(button, [](QWidget *w, const QPalette &palette) {
+        static_cast<QToolButton *>(w)->setIcon(
+            Icons::tinted(QStringLiteral("list-remove"), palette.color(QPalette::WindowText), 16));
+    });
     button->setText(QStringLiteral("−"));
     button->setAutoRaise(true);
     QObject::connect(button, &QToolButton::clicked, row, std::move(remove));
@@ -601,7 +609,7 @@ void CleanerView::updateStatus()
 {
     const CleanerPhase &phase = m_engine.phase();
     QString message;
-    QColor color = palette().color(QPalette::WindowText);
+    QColor color;
     if (m_scanRefused && phase.kind != CleanerPhase::Kind::scanning) {
         message = text("cleaner.refused");
     } else if (phase.kind == CleanerPhase::Kind::completed) {

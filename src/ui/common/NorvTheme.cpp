@@ -1,9 +1,12 @@
 #include "ui/common/NorvTheme.h"
 
+#include "core/common/ColorSchemeSource.h"
 #include "core/settings/AppConfiguration.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace norv {
 
@@ -56,6 +59,69 @@ bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightness() <
            palette.color(QPalette::WindowText).lightness();
+}
+
+namespace {
+
+/** Re-runs a widget's palette-derived styling when the application palette changes. */
+class PaletteFollower : public QObject
+{
+public:
+    PaletteFollower(QWidget *widget, std::function<void(QWidget *, const QPalette &)> restyle)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_restyle(std::move(restyle))
+    {
+        widget->installEventFilter(this);
+        m_restyle(m_widget, QApplication::palette(m_widget));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A new application palette reaches the widget as a change of its own palette (every
+        // role it did not set itself changes). The application palette is read directly: the
+        // widget's own palette still holds the colours derived from the old theme. Restyling
+        // sets the palette again, which comes back here once: not restyled twice.
+        const QEvent::Type type = event->type();
+        if (watched == m_widget && !m_restyling &&
+            (type == QEvent::PaletteChange || type == QEvent::ApplicationPaletteChange)) {
+            m_restyling = true;
+            m_restyle(m_widget, QApplication::palette(m_widget));
+            m_restyling = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+    bool m_restyling = false;
+    std::function<void(QWidget *, const QPalette &)> m_restyle;
+};
+
+} // namespace
+
+void followPalette(QWidget *widget, std::function<void(QWidget *, const QPalette &)> restyle)
+{
+    new PaletteFollower(widget, std::move(restyle));
+}
+
+void useSecondaryText(QWidget *widget)
+{
+    followPalette(widget, [](QWidget *w, const QPalette &inherited) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::WindowText, secondaryText(inherited));
+        w->setPalette(palette);
+    });
+}
+
+void useCardBackground(QWidget *widget)
+{
+    widget->setAutoFillBackground(true);
+    followPalette(widget, [](QWidget *w, const QPalette &inherited) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Window, cardBackground(inherited));
+        w->setPalette(palette);
+    });
 }
 
 QPalette darkPalette()
@@ -120,31 +186,60 @@ QPalette lightPalette()
 
 } // namespace NorvTheme
 
-ThemeController::ThemeController(QApplication &app, AppConfiguration &config, QObject *parent)
+ThemeController::ThemeController(QApplication &app, AppConfiguration &config,
+                                 ColorSchemeSource *desktop, QObject *parent)
     : QObject(parent)
     , m_app(app)
+    , m_config(config)
+    , m_desktop(desktop)
     , m_systemPalette(QApplication::palette())
 {
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     apply(config.theme());
-    connect(&config, &AppConfiguration::themeChanged, this,
-            [this, &config] { apply(config.theme()); });
+    connect(&config, &AppConfiguration::themeChanged, this, [this] { apply(m_config.theme()); });
+    if (m_desktop) {
+        connect(m_desktop, &ColorSchemeSource::colorSchemeChanged, this, [this] {
+            if (m_config.theme() == AppTheme::system)
+                apply(AppTheme::system);
+        });
+    }
 }
 
 void ThemeController::apply(AppTheme theme)
 {
     switch (theme) {
     case AppTheme::dark:
-        m_app.setPalette(NorvTheme::darkPalette());
-        break;
+        setPalette(NorvTheme::darkPalette());
+        return;
     case AppTheme::light:
-        m_app.setPalette(NorvTheme::lightPalette());
-        break;
+        setPalette(NorvTheme::lightPalette());
+        return;
     case AppTheme::system:
-        m_app.setPalette(m_systemPalette);
         break;
     }
+    switch (m_desktop ? m_desktop->colorScheme() : DesktopColorScheme::noPreference) {
+    case DesktopColorScheme::dark:
+        setPalette(NorvTheme::darkPalette());
+        return;
+    case DesktopColorScheme::light:
+        setPalette(NorvTheme::lightPalette());
+        return;
+    case DesktopColorScheme::noPreference:
+        setPalette(m_systemPalette);
+        return;
+    }
+}
+
+void ThemeController::setPalette(const QPalette &palette)
+{
+    // Setting an equal palette again would still restyle every widget.
+    if (m_appliedOnce && palette == m_applied && palette.resolveMask() == m_applied.resolveMask())
+        return;
+    m_appliedOnce = true;
+    m_applied = palette;
+    m_app.setPalette(palette);
+    Q_EMIT paletteApplied();
 }
 
 } // namespace norv

@@ -15,11 +15,8 @@ QLabel *caption(const QString &text, QWidget *parent, double scale, bool seconda
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, NorvTheme::secondaryText(palette));
-        label->setPalette(palette);
-    }
+    if (secondary)
+        NorvTheme::useSecondaryText(label);
     label->setWordWrap(true);
     return label;
 }
@@ -37,10 +34,7 @@ QLabel *title(const QString &text, QWidget *parent, double scale)
 QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, NorvTheme::cardBackground(palette));
-    frame->setPalette(palette);
+    NorvTheme::useCardBackground(frame);
     return frame;
 }
 

@@ -78,6 +78,9 @@ DeviceControlView::DeviceControlView(InputLockService &service, AppConfiguration
         new QLabel(QStringLiteral("• ") + text("device.permission.needAccessibility"), m_banner);
     m_needInputMonitoring =
         new QLabel(QStringLiteral("• ") + text("device.permission.needInputMonitoring"), m_banner);
+    // Wrapped, like every longer text here, so a narrow window needs no sideways scrolling.
+    m_needAccessibility->setWordWrap(true);
+    m_needInputMonitoring->setWordWrap(true);
     bannerLayout->addWidget(m_needAccessibility);
     bannerLayout->addWidget(m_needInputMonitoring);
     m_restartHint = ScreenParts::caption(text("device.permission.restartHint"), m_banner, 0.8);
@@ -212,6 +215,7 @@ QWidget *DeviceControlView::makeCard(InputLockMode mode, const QString &symbol, 
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
+    title->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(ScreenParts::caption(
         text(keyboard ? "device.keyboard.detail" : "device.trackpad.detail"), frame));

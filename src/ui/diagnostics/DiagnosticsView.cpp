@@ -3,11 +3,11 @@
 
 #include "core/common/L10n.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "ui/common/AdaptiveGrid.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -77,15 +77,11 @@ DiagnosticsView::DiagnosticsView(Services services, const QLocale &locale, QWidg
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    auto *cards = new QGridLayout;
-    cards->setHorizontalSpacing(12);
+    auto *cards = new AdaptiveGrid(2, this);
     cards->addWidget(
-        makeCard(L10n::tr(QStringLiteral("module.systemMonitor"), m_locale), &m_monitorStatus), 0,
-        0);
-    cards->addWidget(makeCard(QStringLiteral("Dynamic Island"), &m_islandStatus), 0, 1);
-    cards->setColumnStretch(0, 1);
-    cards->setColumnStretch(1, 1);
-    layout->addLayout(cards);
+        makeCard(L10n::tr(QStringLiteral("module.systemMonitor"), m_locale), &m_monitorStatus));
+    cards->addWidget(makeCard(QStringLiteral("Dynamic Island"), &m_islandStatus));
+    layout->addWidget(cards);
 
     m_entries = new QListWidget(this);
     m_entries->setObjectName(QStringLiteral("diagnosticsEntries"));

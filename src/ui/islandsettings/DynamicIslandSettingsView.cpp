@@ -8,6 +8,7 @@
 #include "ui/common/ScreenParts.h"
 #include "ui/islandsettings/IslandSettingSlider.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -202,6 +203,11 @@ QWidget *DynamicIslandSettingsView::buildHeader(QWidget *page)
     connect(m_enable, &QCheckBox::toggled, this, &DynamicIslandSettingsView::switchIsland);
     m_statusPill = new QLabel(header);
     m_statusPill->setObjectName(QStringLiteral("islandStatusPill"));
+    // The inactive pill takes the theme's secondary colour: taken again after a theme switch.
+    NorvTheme::followPalette(m_statusPill, [this](QWidget *, const QPalette &palette) {
+        colorText(m_statusPill,
+                  m_running ? NorvTheme::success() : NorvTheme::secondaryText(palette));
+    });
     row->addWidget(m_enable);
     row->addSpacing(12);
     row->addWidget(m_statusPill);
@@ -849,7 +855,7 @@ void DynamicIslandSettingsView::setRunning(bool running)
     if (running)
         colorText(m_statusPill, NorvTheme::success());
     else
-        colorText(m_statusPill, NorvTheme::secondaryText(palette()));
+        colorText(m_statusPill, NorvTheme::secondaryText(QApplication::palette(m_statusPill)));
 }
 
 void DynamicIslandSettingsView::refreshRunning()

@@ -12,10 +12,7 @@ OverviewMetricCard::OverviewMetricCard(const QString &heading, QWidget *chart, Q
     : QFrame(parent)
     , m_chart(chart)
 {
-    setAutoFillBackground(true);
-    QPalette cardPalette = palette();
-    cardPalette.setColor(QPalette::Window, NorvTheme::cardBackground(cardPalette));
-    setPalette(cardPalette);
+    NorvTheme::useCardBackground(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 12);

@@ -8,6 +8,7 @@
 #include "core/overview/OverviewFigures.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
+#include "ui/common/AdaptiveGrid.h"
 #include "ui/common/BackgroundWork.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -105,10 +105,8 @@ QWidget *OverviewView::buildHeader(QWidget *page)
 
 QWidget *OverviewView::buildMetrics(QWidget *page)
 {
-    auto *grid = new QWidget(page);
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    // Two cards a row on a wide window, one above the other on a narrow one.
+    auto *grid = new AdaptiveGrid(2, page);
 
     // A quiet machine still shows its ups and downs: the scale follows the peak, from 1 % up.
     m_cpuChart = new LineChart(LineChart::Style::compact);
@@ -120,18 +118,16 @@ QWidget *OverviewView::buildMetrics(QWidget *page)
     m_diskBar = new UsageBar;
     m_memoryBar->setColor(NorvTheme::accent());
     m_diskBar->setColor(NorvTheme::accent());
-    const auto add = [&](Metric metric, const char *heading, QWidget *chart, int row, int col) {
+    const auto add = [&](Metric metric, const char *heading, QWidget *chart) {
         auto *card =
             new OverviewMetricCard(L10n::tr(QString::fromLatin1(heading), m_locale), chart, grid);
         m_cards.insert(metric, card);
-        layout->addWidget(card, row, col);
+        grid->addWidget(card);
     };
-    add(Metric::cpu, "metric.cpu", m_cpuChart, 0, 0);
-    add(Metric::memory, "metric.memory", m_memoryBar, 0, 1);
-    add(Metric::disk, "metric.disk", m_diskBar, 1, 0);
-    add(Metric::temperature, "metric.temperature", nullptr, 1, 1);
-    layout->setColumnStretch(0, 1);
-    layout->setColumnStretch(1, 1);
+    add(Metric::cpu, "metric.cpu", m_cpuChart);
+    add(Metric::memory, "metric.memory", m_memoryBar);
+    add(Metric::disk, "metric.disk", m_diskBar);
+    add(Metric::temperature, "metric.temperature", nullptr);
     return grid;
 }
 
@@ -207,11 +203,13 @@ QWidget *OverviewView::buildModules(QWidget *page)
     auto *separator = new QFrame(card);
     separator->setFixedHeight(1);
     separator->setAutoFillBackground(true);
-    QPalette faint = separator->palette();
-    QColor line = NorvTheme::secondaryText(faint);
-    line.setAlphaF(0.3f);
-    faint.setColor(QPalette::Window, line);
-    separator->setPalette(faint);
+    NorvTheme::followPalette(separator, [](QWidget *w, const QPalette &inherited) {
+        QPalette faint = w->palette();
+        QColor line = NorvTheme::secondaryText(inherited);
+        line.setAlphaF(0.3f);
+        faint.setColor(QPalette::Window, line);
+        w->setPalette(faint);
+    });
     layout->addWidget(separator);
 
     auto *uptimeLine = new QHBoxLayout;

@@ -44,9 +44,7 @@ void makeSecondary(QLabel *label, double scale)
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, NorvTheme::secondaryText(palette));
-    label->setPalette(palette);
+    NorvTheme::useSecondaryText(label);
 }
 
 } // namespace

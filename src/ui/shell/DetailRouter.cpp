@@ -5,7 +5,10 @@
 #include "ui/shell/PlaceholderScreen.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace norv {
 
@@ -17,11 +20,13 @@ DetailRouter::DetailRouter(NavigationState &navigation, ScreenFactory factory,
     , m_locale(locale)
 {
     setObjectName(QStringLiteral("detailRouter"));
-    m_layout = new QVBoxLayout(this);
+    m_column = new QWidget(this);
+    m_column->setObjectName(QStringLiteral("detailColumn"));
+    m_layout = new QVBoxLayout(m_column);
     m_layout->setContentsMargins(24, 18, 24, 4);
     m_layout->setSpacing(14);
 
-    m_title = new QLabel(this);
+    m_title = new QLabel(m_column);
     m_title->setObjectName(QStringLiteral("detailTitle"));
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
@@ -46,11 +51,34 @@ void DetailRouter::show(NorvDestination destination)
         delete m_screen.data();
 
     auto navigate = [this](NorvDestination target) { m_navigation.setSelection(target); };
-    QWidget *screen = m_factory ? m_factory(destination, navigate, m_locale, this) : nullptr;
+    QWidget *screen = m_factory ? m_factory(destination, navigate, m_locale, m_column) : nullptr;
     if (!screen)
-        screen = new PlaceholderScreen(destination, m_locale, this);
+        screen = new PlaceholderScreen(destination, m_locale, m_column);
     m_screen = screen;
     m_layout->addWidget(screen, 1, Qt::Alignment());
+    updateGeometry();
+}
+
+QSize DetailRouter::sizeHint() const
+{
+    return m_column->sizeHint().boundedTo(QSize(kMaxColumnWidth, QWIDGETSIZE_MAX));
+}
+
+QSize DetailRouter::minimumSizeHint() const
+{
+    return m_column->minimumSizeHint();
+}
+
+void DetailRouter::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeColumn();
+}
+
+void DetailRouter::placeColumn()
+{
+    const int columnWidth = std::min(width(), kMaxColumnWidth);
+    m_column->setGeometry((width() - columnWidth) / 2, 0, columnWidth, height());
 }
 
 } // namespace norv

@@ -1,15 +1,20 @@
 #include "ui/shell/MainWindow.h"
 
 #include "core/common/L10n.h"
+#include "core/common/NavigationState.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/shell/DetailRouter.h"
 #include "ui/shell/SidebarView.h"
+#include "ui/shell/WindowPlacement.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace norv {
@@ -29,8 +34,12 @@ MainWindow::MainWindow(AppConfiguration &config, NavigationState &navigation, Sc
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Norv"));
-    setMinimumSize(1080, 720);
-    resize(1180, 760);
+    setMinimumSize(kMinimumSize);
+    // A first start, where the screen has room for it.
+    QSize initial(1180, 760);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        initial = initial.boundedTo(screen->availableSize());
+    resize(initial.expandedTo(kMinimumSize));
     rebuildContent();
     connect(&m_config, &AppConfiguration::languageChanged, this, &MainWindow::rebuildContent);
 
@@ -51,6 +60,29 @@ void MainWindow::setNotice(const QString &key, const QVariantList &arguments)
     m_noticeKey = key;
     m_noticeArguments = arguments;
     rebuildContent();
+}
+
+void MainWindow::keepPlacementIn(PreferencesStore &store)
+{
+    m_placementStore = &store;
+    WindowPlacement::restoreGeometry(*this, store);
+    connect(&m_navigation, &NavigationState::selectionChanged, this,
+            [this](NorvDestination destination) {
+                if (m_placementStore)
+                    WindowPlacement::saveDestination(destination, *m_placementStore);
+            });
+}
+
+void MainWindow::savePlacement()
+{
+    if (m_placementStore)
+        WindowPlacement::saveGeometry(*this, *m_placementStore);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    savePlacement();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::rebuildContent()

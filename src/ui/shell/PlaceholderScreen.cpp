@@ -17,9 +17,12 @@ PlaceholderScreen::PlaceholderScreen(NorvDestination destination, const QLocale 
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
 
-    const QColor secondary = NorvTheme::secondaryText(palette());
     auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::tinted(iconName(destination), secondary, 48).pixmap(48, 48));
+    NorvTheme::followPalette(icon, [destination](QWidget *w, const QPalette &palette) {
+        static_cast<QLabel *>(w)->setPixmap(
+            Icons::tinted(iconName(destination), NorvTheme::secondaryText(palette), 48)
+                .pixmap(48, 48));
+    });
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 
@@ -36,9 +39,7 @@ PlaceholderScreen::PlaceholderScreen(NorvDestination destination, const QLocale 
     auto *body = new QLabel(L10n::tr(QStringLiteral("placeholder.unavailable.body"), locale), this);
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignCenter);
-    QPalette bodyPalette = body->palette();
-    bodyPalette.setColor(QPalette::WindowText, secondary);
-    body->setPalette(bodyPalette);
+    NorvTheme::useSecondaryText(body);
     layout->addWidget(body);
     layout->addStretch(2);
 }

@@ -95,15 +95,18 @@ ShortcutsSettingsSection::ShortcutsSettingsSection(GlobalShortcutManager &manage
             m_manager.reset(action);
             reload();
         });
-        rows->addWidget(title, row, 0);
-        rows->addWidget(combination, row, 1);
-        rows->addWidget(change, row, 2);
-        rows->addWidget(clear, row, 3);
-        rows->addWidget(reset, row, 4);
-        rows->addWidget(status, row + 1, 0, 1, 5);
+        // The action's name on a line of its own, so a long (Russian) name wraps instead of
+        // pushing the buttons out of a narrow window.
+        title->setWordWrap(true);
+        rows->addWidget(title, row, 0, 1, 4);
+        rows->addWidget(combination, row + 1, 0);
+        rows->addWidget(change, row + 1, 1);
+        rows->addWidget(clear, row + 1, 2);
+        rows->addWidget(reset, row + 1, 3);
+        rows->addWidget(status, row + 2, 0, 1, 4);
         m_comboLabels.append(combination);
         m_statusLabels.append(status);
-        row += 2;
+        row += 3;
     }
     layout->addLayout(rows);
 

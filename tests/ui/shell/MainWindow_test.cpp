@@ -47,8 +47,9 @@ struct ShellFixture : ::testing::Test
 TEST_F(ShellFixture, SidebarListsSevenDestinationsInOrderWithHeaderAndVersion)
 {
     auto window = makeWindow();
-    EXPECT_GE(window->minimumWidth(), 1080);
-    EXPECT_GE(window->minimumHeight(), 720);
+    // Small enough to tile to half of a 1600 px wide screen.
+    EXPECT_LE(window->minimumWidth(), 800);
+    EXPECT_LE(window->minimumHeight(), 560);
     EXPECT_EQ(window->sidebar()->rowTitles(), titlesIn(QLocale(QStringLiteral("ru_RU"))));
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("sidebarHeader"))->text(), "Norv");
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("sidebarFooter"))->text(),

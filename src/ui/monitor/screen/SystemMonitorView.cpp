@@ -69,10 +69,14 @@ SystemMonitorView::SystemMonitorView(Services services, const QLocale &locale, Q
 
     m_content = ScreenParts::scrollingPage(this);
     // The segmented choices (sort, threshold unit) show their chosen segment.
-    m_content->setStyleSheet(
-        QStringLiteral("QPushButton:checked { background-color: palette(highlight); "
-                       "color: palette(highlighted-text); border: none; border-radius: 4px; "
-                       "padding: 4px 10px; }"));
+    // Style sheets resolve palette() once: set again after a theme switch.
+    NorvTheme::followPalette(m_content, [](QWidget *w, const QPalette &palette) {
+        w->setStyleSheet(
+            QStringLiteral("QPushButton:checked { background-color: %1; color: %2; border: none;"
+                           " border-radius: 4px; padding: 4px 10px; }")
+                .arg(palette.color(QPalette::Highlight).name(),
+                     palette.color(QPalette::HighlightedText).name()));
+    });
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(24, 12, 24, 24);
     column->setSpacing(14);

@@ -60,9 +60,7 @@ void MonitorSidebarView::addRow(const QString &title, const QString &captionKey,
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);
-    QPalette secondary = caption->palette();
-    secondary.setColor(QPalette::WindowText, NorvTheme::secondaryText(palette()));
-    caption->setPalette(secondary);
+    NorvTheme::useSecondaryText(caption);
     row.value = new QLabel(row.container);
     row.value->setObjectName(title + QStringLiteral(".value"));
     QFont bold = row.value->font();

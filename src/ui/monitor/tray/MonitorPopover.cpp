@@ -25,11 +25,13 @@ QFrame *divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.15);
-    palette.setColor(QPalette::WindowText, color);
-    line->setPalette(palette);
+    NorvTheme::followPalette(line, [](QWidget *w, const QPalette &inherited) {
+        QPalette palette = w->palette();
+        QColor color = inherited.color(QPalette::WindowText);
+        color.setAlphaF(0.15);
+        palette.setColor(QPalette::WindowText, color);
+        w->setPalette(palette);
+    });
     return line;
 }
 
@@ -100,9 +102,7 @@ MonitorPopover::MetricLine MonitorPopover::addMetric(QVBoxLayout *layout, const 
     column->setSpacing(4);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(L10n::tr(key, m_locale), line.container);
-    QPalette secondary = title->palette();
-    secondary.setColor(QPalette::WindowText, NorvTheme::secondaryText(palette()));
-    title->setPalette(secondary);
+    NorvTheme::useSecondaryText(title);
     line.value = new QLabel(line.container);
     line.value->setObjectName(key + QStringLiteral(".value"));
     QFont bold = line.value->font();
@@ -133,14 +133,17 @@ QAbstractButton *MonitorPopover::addRow(QVBoxLayout *layout, const QString &key,
     auto *button = new QPushButton(this);
     button->setObjectName(key);
     button->setText(L10n::tr(key, m_locale));
-    QIcon symbol = Icons::tinted(icon, palette().color(QPalette::WindowText), 16);
-    if (symbol.isNull()) {
-        // Desktops without that themed icon: keep the space so every label starts in line.
-        QPixmap blank(16, 16);
-        blank.fill(Qt::transparent);
-        symbol = QIcon(blank);
-    }
-    button->setIcon(symbol);
+    // Tinted with the text colour, again after a theme switch.
+    NorvTheme::followPalette(button, [icon](QWidget *w, const QPalette &palette) {
+        QIcon symbol = Icons::tinted(icon, palette.color(QPalette::WindowText), 16);
+        if (symbol.isNull()) {
+            // Desktops without that themed icon: keep the space so every label starts in line.
+            QPixmap blank(16, 16);
+            blank.fill(Qt::transparent);
+            symbol = QIcon(blank);
+        }
+        static_cast<QPushButton *>(w)->setIcon(symbol);
+    });
     button->setIconSize(QSize(16, 16));
     button->setFlat(true);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
