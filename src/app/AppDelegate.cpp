@@ -43,8 +43,15 @@ void AppDelegate::runLaunchTask()
     background.islandWiring.launch();
     // 3. The monitor side panel, shown or hidden by its settings.
     background.sidebar.applyConfiguration();
-    m_services.presenter.open(std::nullopt);
+    if (m_openWindowAtLaunch)
+        m_services.presenter.open(m_launchDestination);
     qCInfo(NorvLogger::log(NorvLogCategory::app), "Launch finished");
+}
+
+void AppDelegate::setLaunchWindow(bool open, std::optional<NorvDestination> destination)
+{
+    m_openWindowAtLaunch = open;
+    m_launchDestination = destination;
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const

@@ -2,6 +2,8 @@
 #include "app/SingleInstance.h"
 #include "app/StartupWarmup.h"
 #include "app/cli/CliRegistry.h"
+#include "core/base/EnumNames.h"
+#include "core/common/NorvDestination.h"
 #include "platform/linux/diagnostics/JournalLogSink.h"
 #include "ui/common/PlainTextLabels.h"
 
@@ -72,6 +74,33 @@ QString describeCommands()
     return text;
 }
 
+/** The window's options, beside --help and --version. */
+struct WindowOptions
+{
+    QCommandLineOption hidden{
+        QStringLiteral("hidden"),
+        QStringLiteral("Start in the background: the tray item and the island, no main window "
+                       "(the login autostart uses this).")};
+    QCommandLineOption open{
+        QStringLiteral("open"),
+        QStringLiteral("Bring the main window forward on <screen>: overview, smartCleaner, "
+                       "systemMonitor, deviceControl, dynamicIsland, diagnostics or settings. "
+                       "Starts Norv when it is not running."),
+        QStringLiteral("screen")};
+    QCommandLineOption quit{QStringLiteral("quit"),
+                            QStringLiteral("Ask the running Norv to quit; nothing happens when "
+                                           "none runs.")};
+    QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the main window to <file> once it is shown, then quit."),
+        QStringLiteral("file")};
+    QCommandLineOption firstPaint{
+        QStringLiteral("exit-after-first-paint"),
+        QStringLiteral("Quit as soon as the main window has painted (start-up benchmark).")};
+
+    QList<QCommandLineOption> all() const { return {hidden, open, quit, screenshot, firstPaint}; }
+};
+
 // Qt stops the process with abort() when the display named in the environment does not answer,
 // which reads as a crash. While the application object connects, a fatal message from Qt ends
 // the process with a sentence and exit status 1 instead; it still reaches the journal first.
@@ -117,15 +146,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the main window to <file> once it is shown, then quit."),
-        QStringLiteral("file"));
-    const QCommandLineOption firstPaint(
-        QStringLiteral("exit-after-first-paint"),
-        QStringLiteral("Quit as soon as the main window has painted (start-up benchmark)."));
-    parser.addOption(screenshot);
-    parser.addOption(firstPaint);
+    const WindowOptions windowOptions;
+    parser.addOptions(windowOptions.all());
 
     // Help and version need no display: they are answered here, before anything connects to one.
     // Options this parser does not know may be Qt's own (-platform, -style), which the
@@ -141,6 +163,47 @@ int main(int argc, char **argv)
         setApplicationIdentity();
         parser.process(app); // prints and exits
         return 0;
+    }
+
+    // "--open SCREEN" names a screen; a wrong name is a usage error before anything starts.
+    std::optional<norv::NorvDestination> destination;
+    if (parsed && parser.isSet(windowOptions.open)) {
+        destination = norv::enumFromString<norv::NorvDestination>(parser.value(windowOptions.open));
+        if (!destination) {
+            QStringList names;
+            for (norv::NorvDestination each : norv::kAllDestinations)
+                names << norv::toString(each);
+            std::fprintf(stderr, "norv: there is no screen \"%s\"; the screens are: %s\n",
+                         qUtf8Printable(parser.value(windowOptions.open)),
+                         qUtf8Printable(names.join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
+
+    // "--quit" needs no display: it only talks to the running Norv, if there is one.
+    if (parsed && parser.isSet(windowOptions.quit)) {
+        QCoreApplication app(argc, argv);
+        setApplicationIdentity();
+        QString problem;
+        const QString folder = norv::SingleInstance::privateFolder(&problem);
+        if (folder.isEmpty()) {
+            std::fprintf(stderr, "norv: no private folder to reach a running Norv (%s)\n",
+                         qUtf8Printable(problem));
+            return 1;
+        }
+        norv::SingleInstance instance(folder);
+        instance.setRequest(QByteArrayLiteral("quit"));
+        switch (instance.claim()) {
+        case norv::SingleInstance::Role::handedOver:
+            std::printf("Norv was asked to quit.\n");
+            return 0;
+        case norv::SingleInstance::Role::primary:
+            std::printf("Norv is not running.\n");
+            return 0;
+        default:
+            std::fprintf(stderr, "norv: the running Norv could not be reached\n");
+            return 1;
+        }
     }
 
     // The island and panels need X11 window placement; in a Wayland session Norv runs on XWayland.
@@ -172,9 +235,11 @@ int main(int argc, char **argv)
     parser.process(app);
 
     norv::LaunchOptions options;
-    options.screenshotPath = parser.value(screenshot);
-    options.exitAfterFirstPaint = parser.isSet(firstPaint);
+    options.screenshotPath = parser.value(windowOptions.screenshot);
+    options.exitAfterFirstPaint = parser.isSet(windowOptions.firstPaint);
     options.standalone = !options.screenshotPath.isEmpty() || options.exitAfterFirstPaint;
+    options.hidden = parser.isSet(windowOptions.hidden) && !options.standalone;
+    options.destination = destination;
 
     std::unique_ptr<norv::SingleInstance> instance;
     if (!options.standalone) {
@@ -187,13 +252,21 @@ int main(int argc, char **argv)
                          qUtf8Printable(problem));
         else
             instance = std::make_unique<norv::SingleInstance>(folder);
+        if (instance && destination)
+            instance->setRequest("open " + norv::toString(*destination).toLatin1());
+        // A hidden start (at login) does not bring forward a Norv that already runs.
+        if (instance && options.hidden)
+            instance->setRequest(QByteArray());
     }
     switch (instance ? instance->claim() : norv::SingleInstance::Role::unavailable) {
     case norv::SingleInstance::Role::primary:
         options.singleInstance = instance.get();
         break;
     case norv::SingleInstance::Role::handedOver:
-        std::printf("Norv is already running; its window was brought forward.\n");
+        if (options.hidden)
+            std::printf("Norv is already running.\n");
+        else
+            std::printf("Norv is already running; its window was brought forward.\n");
         return 0;
     case norv::SingleInstance::Role::refused:
         std::fprintf(stderr,

@@ -34,13 +34,14 @@ QString quotedExec(const QString &path)
 
 QByteArray LoginItemService::desktopEntry(const QString &executable)
 {
+    // A login starts Norv in the background: the tray and the island, no main window.
     QString exec = quotedExec(executable);
     // The desktop-entry string escapes apply on top of the Exec quoting.
     exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Norv\n"
-                          "Exec=%1\n"
+                          "Exec=%1 --hidden\n"
                           "Icon=org.norv.app\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")

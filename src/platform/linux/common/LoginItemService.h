@@ -6,8 +6,9 @@ namespace norv {
 
 /**
  * Starts Norv at login through an XDG autostart entry ($XDG_CONFIG_HOME/autostart/
- * org.norv.app.desktop). Failures are logged as "Login item: <reason>"; the caller's setting is
- * left as the user chose it and nothing is retried.
+ * org.norv.app.desktop) that runs "norv --hidden": the tray and the island, no main window.
+ * Failures are logged as "Login item: <reason>"; the caller's setting is left as the user chose it
+ * and nothing is retried.
  */
 class LoginItemService
 {
@@ -19,7 +20,7 @@ public:
      */
     static QString applyNow(bool enabled, const QString &autostartDir, const QString &executable);
 
-    /** The autostart entry's text for the given executable. */
+    /** The autostart entry's text for the given executable (Exec quoted by the XDG rules). */
     static QByteArray desktopEntry(const QString &executable);
 };
 
