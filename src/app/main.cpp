@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,87 @@ struct WindowOptions
     QList<QCommandLineOption> all() const { return {hidden, open, quit, screenshot, firstPaint}; }
 };
 
+// Manual pages are roff: a backslash starts an escape, and a line starting with "." or "'" is a
+// request.
+QString roffText(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
+    text.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.startsWith(QLatin1Char('.')) || line.startsWith(QLatin1Char('\'')))
+            line.prepend(QStringLiteral("\\&"));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString roffOption(const QCommandLineOption &option)
+{
+    QStringList names;
+    for (const QString &name : option.names()) {
+        const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        names << QStringLiteral("\\fB%1\\fR").arg(roffText(dashes + name));
+    }
+    QString line = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        line += QStringLiteral(" \\fI%1\\fR").arg(roffText(option.valueName()));
+    return QStringLiteral(".TP\n%1\n%2\n").arg(line, roffText(option.description()));
+}
+
+// "norv --man": the manual page, from the texts "norv --help" and "norv help COMMAND" print. Each
+// command's help is taken from a run of "norv help COMMAND", exactly as a user sees it.
+int printManPage(int argc, char **argv, const QString &description,
+                 const QList<QCommandLineOption> &options)
+{
+    QCoreApplication app(argc, argv);
+    setApplicationIdentity();
+    // "Norv: cleaner, system monitor, ... island." gives the name line its words.
+    const QString summary = description.section(QLatin1Char('\n'), 0, 0);
+    QString what = summary.section(QStringLiteral(": "), 1);
+    if (what.endsWith(QLatin1Char('.')))
+        what.chop(1);
+    QString page = QStringLiteral(".TH NORV 1 \"\" \"Norv %1\" \"User Commands\"\n")
+                       .arg(QStringLiteral(NORV_VERSION));
+    page += QStringLiteral(".SH NAME\nnorv \\- %1\n").arg(roffText(what));
+    page += QStringLiteral(".SH SYNOPSIS\n.B norv\n[\\fIoptions\\fR]\n.br\n.B norv\n"
+                           "\\fICOMMAND\\fR [\\fIarguments\\fR]\n.br\n.B norv help\n"
+                           "[\\fICOMMAND\\fR]\n");
+    page +=
+        QStringLiteral(".SH DESCRIPTION\n%1\n.PP\nWithout a command \\fBnorv\\fR opens its main "
+                       "window, or brings forward the Norv that already runs for this user "
+                       "and configuration. The commands run in a terminal.\n")
+            .arg(roffText(summary));
+    page += QStringLiteral(".SH OPTIONS\n");
+    for (const QCommandLineOption &option : options)
+        page += roffOption(option);
+    page += QStringLiteral(".SH COMMANDS\nThe commands need no display.\n");
+    for (const norv::cli::Command &command : norv::cli::commands()) {
+        QProcess help;
+        help.setProcessChannelMode(QProcess::MergedChannels);
+        help.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("help"), QString::fromLatin1(command.name)});
+        if (!help.waitForFinished(30000) || help.exitStatus() != QProcess::NormalExit ||
+            help.exitCode() != 0) {
+            std::fprintf(stderr, "norv: \"norv help %s\" failed\n", command.name);
+            return 1;
+        }
+        page += QStringLiteral(".SS %1\n%2\n.PP\n.nf\n%3\n.fi\n")
+                    .arg(roffText(QString::fromLatin1(command.name)),
+                         roffText(QString::fromUtf8(command.summary)),
+                         roffText(QString::fromLocal8Bit(help.readAll()).trimmed()));
+    }
+    page += QStringLiteral(
+        ".SH FILES\n.TP\n\\fI~/.config/norv/\\fR\nSettings, the cleaner's history and "
+        "the diagnostics (\\fB$XDG_CONFIG_HOME\\fR, or \\fB$NORV_CONFIG_HOME\\fR when set).\n"
+        ".TP\n\\fI~/.config/autostart/org.norv.app.desktop\\fR\nStarts Norv hidden at "
+        "login, when that setting is on.\n"
+        ".SH SEE ALSO\nThe documents in \\fI/usr/share/doc/norv/\\fR: permissions.md (the "
+        "input lock's access and its udev rule), fans.md (fan control and its udev rule), "
+        "reclaim.md, cleaner.md.\n");
+    std::fputs(page.toUtf8().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 // Qt stops the process with abort() when the display named in the environment does not answer,
 // which reads as a crash. While the application object connects, a fatal message from Qt ends
 // the process with a sentence and exit status 1 instead; it still reaches the journal first.
@@ -135,6 +217,13 @@ int main(int argc, char **argv)
             return runCommand(*command, argc, argv);
         if (std::strcmp(argv[1], "help") == 0)
             return runHelp(argc, argv, description);
+        if (std::strcmp(argv[1], "--man") == 0) {
+            QCommandLineParser parser;
+            const QCommandLineOption help = parser.addHelpOption();
+            const QCommandLineOption version = parser.addVersionOption();
+            return printManPage(argc, argv, description,
+                                QList<QCommandLineOption>{help, version} + WindowOptions().all());
+        }
         if (std::strcmp(argv[1], "--help-commands") == 0) {
             for (const norv::cli::Command &command : norv::cli::commands())
                 std::printf("  norv %-10s %s\n", command.name, command.summary);
