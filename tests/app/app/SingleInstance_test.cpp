@@ -163,7 +163,9 @@ TEST_F(SingleInstanceTest, DropsARequestLineThatIsTooLong)
     while ((got = ::recv(fd, &byte, 1, MSG_DONTWAIT)) < 0 && errno == EAGAIN &&
            !patience.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    EXPECT_EQ(got, 0) << "the instance did not hang up";
+    // Closed with the rest of the flood unread, the connection is reset rather than ended.
+    EXPECT_TRUE(got == 0 || (got < 0 && errno == ECONNRESET))
+        << "the instance did not hang up: " << got << " " << std::strerror(errno);
     ::close(fd);
     EXPECT_EQ(destinations.size(), 0);
 }
