@@ -55,7 +55,7 @@ db.execute("INSERT INTO preferences VALUES ('island.enabled', 'bool', 1)")
 db.commit()
 PY
 
-main_window() { xdotool search --onlyvisible --name '^Norv$' | head -1; }
+main_window() { xdotool search --onlyvisible --name '^Norv$' | sed -n 1p; }
 main_window_shown() { [ -n "$(main_window)" ]; }
 notifications() { grep -c "^notify " "$work/notifications.log" || true; }
 

@@ -36,8 +36,8 @@ done
 
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
-file "$work/root/usr/bin/norv" | grep -q "stripped" && ! file "$work/root/usr/bin/norv" | grep -q "not stripped" ||
-  fail "norv is not stripped: $(file "$work/root/usr/bin/norv")"
+kind=$(file "$work/root/usr/bin/norv")
+grep -q ", stripped" <<<"$kind" || fail "norv is not stripped: $kind"
 leaks=$(grep -rlaF -e "$src/" -e "$build/" "$work/root" || true)
 [ -z "$leaks" ] || fail "packaged files name the checkout or the build tree: $leaks"
 echo "install_package: ok"

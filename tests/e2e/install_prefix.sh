@@ -121,7 +121,7 @@ hidden "$prefix/bin/norv"
 norv=$!
 pids+=($norv)
 wait_for_line "$work/norv.log" "Launch finished"
-window=$(xdotool search --onlyvisible --name '^Norv$' | head -1)
+window=$(xdotool search --onlyvisible --name '^Norv$' | sed -n 1p)
 [ -n "$window" ] || fail "no main window"
 class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)".*/\2/p')
 wanted=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/org.norv.app.desktop")
