@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "core/base/NorvLogger.h"
+#include "platform/linux/common/LoginItemService.h"
 
 #include <QTimer>
 
@@ -29,6 +30,10 @@ void AppDelegate::start()
     m_services.monitor.setUpdateInterval(config.monitorUpdateInterval());
     m_services.monitor.start();
     // 5. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
+    // An autostart entry from an earlier version opened the main window at login; it now
+    // starts Norv hidden.
+    if (config.launchAtLogin())
+        LoginItemService::refresh();
 
     // 6. Everything above must be in place before the launch task runs.
     QTimer::singleShot(0, [this] { runLaunchTask(); });

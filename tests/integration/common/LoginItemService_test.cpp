@@ -69,3 +69,35 @@ TEST(LoginItemService, EntryPassesDesktopFileValidate)
         EXPECT_EQ(validate.readAll(), QByteArray());
     }
 }
+
+// An entry from before the hidden start gets --hidden and keeps its program; a current entry, a
+// missing one and the rest of the file are left as they are.
+TEST(LoginItemService, RefreshAddsHiddenToAnOlderEntryOnly)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"older entry",
+         "[Desktop Entry]\nType=Application\nExec=\"/opt/my norv/norv\"\nName=Norv\n",
+         "[Desktop Entry]\nType=Application\nExec=\"/opt/my norv/norv\" --hidden\nName=Norv\n"},
+        {"current entry", "[Desktop Entry]\nExec=/usr/bin/norv --hidden\n",
+         "[Desktop Entry]\nExec=/usr/bin/norv --hidden\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        QFile file(home.filePath(QStringLiteral("org.norv.app.desktop")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.before);
+        file.close();
+        EXPECT_EQ(LoginItemService::refreshNow(home.path()), QString());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.after);
+    }
+    QTemporaryDir empty;
+    EXPECT_EQ(LoginItemService::refreshNow(empty.path()), QString());
+    EXPECT_TRUE(QDir(empty.path()).isEmpty()) << "no entry is created";
+}

@@ -20,6 +20,14 @@ public:
      */
     static QString applyNow(bool enabled, const QString &autostartDir, const QString &executable);
 
+    /** Brings an entry written by an earlier version up to date on a worker thread: one whose
+     *  Exec line lacks --hidden (it opened the main window at every login) gets it, keeping
+     *  its program. No entry, or an up-to-date one, is left alone. Returns at once. */
+    static void refresh();
+    /** The same, synchronously, in `autostartDir`; returns an empty string or the reason it
+     *  failed. */
+    static QString refreshNow(const QString &autostartDir);
+
     /** The autostart entry's text for the given executable (Exec quoted by the XDG rules). */
     static QByteArray desktopEntry(const QString &executable);
 };
