@@ -48,7 +48,7 @@ LinuxPermissionBackend::Options LinuxPermissionBackend::systemOptions()
 
 QString LinuxPermissionBackend::findHelpPage()
 {
-    return installed::document(QStringLiteral("permissions.md"));
+    return installed::document(QStringLiteral("permissions.md")); // a file, not a text key
 }
 
 bool LinuxPermissionBackend::systemAccess(const QString &path, int mode)
