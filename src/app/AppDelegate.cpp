@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "core/base/NorvLogger.h"
+#include "platform/linux/common/LoginItemService.h"
 
 #include <QTimer>
 
@@ -29,6 +30,10 @@ void AppDelegate::start()
     m_services.monitor.setUpdateInterval(config.monitorUpdateInterval());
     m_services.monitor.start();
     // 5. Activation policy: Linux has no Dock policy to set; the main window is a normal window.
+    // An autostart entry from an earlier version opened the main window at login; it now
+    // starts Norv hidden.
+    if (config.launchAtLogin())
+        LoginItemService::refresh();
 
     // 6. Everything above must be in place before the launch task runs.
     QTimer::singleShot(0, [this] { runLaunchTask(); });
@@ -43,8 +48,15 @@ void AppDelegate::runLaunchTask()
     background.islandWiring.launch();
     // 3. The monitor side panel, shown or hidden by its settings.
     background.sidebar.applyConfiguration();
-    m_services.presenter.open(std::nullopt);
+    if (m_openWindowAtLaunch)
+        m_services.presenter.open(m_launchDestination);
     qCInfo(NorvLogger::log(NorvLogCategory::app), "Launch finished");
+}
+
+void AppDelegate::setLaunchWindow(bool open, std::optional<NorvDestination> destination)
+{
+    m_openWindowAtLaunch = open;
+    m_launchDestination = destination;
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const

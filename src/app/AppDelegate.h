@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/common/NorvDestination.h"
+
+#include <optional>
+
 namespace norv {
 
 class AppServices;
@@ -23,10 +27,15 @@ public:
 
     /** The launch task: runs on a later turn of the event loop. */
     void runLaunchTask();
+    /** Whether the launch task brings the main window forward (not in a hidden start), and on
+     *  which screen. By default it does, on the current one. */
+    void setLaunchWindow(bool open, std::optional<NorvDestination> destination = std::nullopt);
 
 private:
     AppServices &m_services;
     bool m_terminated = false;
+    bool m_openWindowAtLaunch = true;
+    std::optional<NorvDestination> m_launchDestination;
 };
 
 } // namespace norv

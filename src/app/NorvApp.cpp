@@ -5,7 +5,9 @@
 #include "app/SingleInstance.h"
 #include "app/UnixSignalBridge.h"
 #include "core/base/NorvLogger.h"
+#include "core/common/L10n.h"
 #include "platform/linux/appearance/DesktopColorSchemeWatcher.h"
+#include "platform/linux/monitor/DesktopNotifier.h"
 #include "ui/common/Icons.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/monitor/tray/MonitorTrayItem.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -27,6 +30,9 @@ namespace {
 
 /** How long the launch waits for the main window's first frame before it goes on without. */
 constexpr int kLaunchWithoutPaintMs = 3000;
+
+/** Set once the notification on coming back without a tray has been shown. */
+const QString kNoTrayHintShownKey = QStringLiteral("hint.noTray.shown");
 
 } // namespace
 
@@ -118,7 +124,24 @@ int NorvApp::run(const LaunchOptions &options)
             qCInfo(NorvLogger::log(NorvLogCategory::app), "Open requested by another launch");
             m_services.presenter.open(std::nullopt);
         });
+        QObject::connect(options.singleInstance, &SingleInstance::openDestinationRequested, &m_app,
+                         [this](const QString &name) {
+                             const std::optional<NorvDestination> destination =
+                                 enumFromString<NorvDestination>(name);
+                             if (!destination)
+                                 return;
+                             qCInfo(NorvLogger::log(NorvLogCategory::app),
+                                    "Open %s requested by another launch", qUtf8Printable(name));
+                             m_services.presenter.open(destination);
+                         });
+        QObject::connect(options.singleInstance, &SingleInstance::quitRequested, &m_app, [] {
+            qCInfo(NorvLogger::log(NorvLogCategory::app), "Quit requested by another launch");
+            QCoreApplication::quit();
+        });
     }
+    m_delegate.setLaunchWindow(!options.hidden, options.destination);
+    if (options.destination)
+        m_services.navigation.setSelection(*options.destination);
 
     // The first frame needs only the window, the store, the texts and the first tier of the
     // services; everything else starts once it is painted.
@@ -126,6 +149,13 @@ int NorvApp::run(const LaunchOptions &options)
     // first-start size and leave the user's window placement alone.
     createMainWindow(!options.standalone);
     showStoreProblem();
+    watchCloseWithoutTray();
+    if (options.hidden) {
+        // No window to paint: the rest starts on the next turn of the event loop, and the main
+        // window waits until it is asked for (the tray, a launcher, another launch).
+        QTimer::singleShot(0, &m_app, [this] { finishLaunching(); });
+        return m_app.exec();
+    }
     if (options.exitAfterFirstPaint)
         watchFirstPaint([] { QCoreApplication::quit(); });
     else
@@ -197,6 +227,45 @@ void NorvApp::watchFirstPaint(std::function<void()> painted)
         }
     };
     m_app.installEventFilter(new FirstPaintFilter(m_mainWindow.get(), std::move(painted)));
+}
+
+void NorvApp::watchCloseWithoutTray()
+{
+    struct CloseFilter : QObject
+    {
+        std::function<void()> closed;
+        CloseFilter(QObject *parent, std::function<void()> c)
+            : QObject(parent)
+            , closed(std::move(c))
+        {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            // Whether the close was accepted is known once the event is handled.
+            if (event->type() == QEvent::Close)
+                QTimer::singleShot(0, this, closed);
+            return false;
+        }
+    };
+    m_mainWindow->installEventFilter(
+        new CloseFilter(m_mainWindow.get(), [this] { explainComingBackWithoutTray(); }));
+}
+
+void NorvApp::explainComingBackWithoutTray()
+{
+    // Only when the window really went, Norv stays running, and nothing on the desktop leads
+    // back to it.
+    if (m_mainWindow->isVisible() || !m_services.config.runInBackground() ||
+        QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (m_services.store.boolValue(kNoTrayHintShownKey).value_or(false))
+        return;
+    m_services.store.setBool(kNoTrayHintShownKey, true);
+    const QLocale locale = m_services.appLocale();
+    qCInfo(NorvLogger::log(NorvLogCategory::app),
+           "Main window closed without a tray: explaining how to come back");
+    DesktopNotifier::notify(L10n::tr(QStringLiteral("app.noTray.title"), locale),
+                            L10n::tr(QStringLiteral("app.noTray.body"), locale),
+                            m_services.notifications);
 }
 
 void NorvApp::scheduleScreenshot(const QString &path)

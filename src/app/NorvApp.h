@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QApplication;
 
@@ -29,6 +30,10 @@ struct LaunchOptions
     bool exitAfterFirstPaint = false;
     /** Do not take the single-instance lock (screenshots and benchmarks run beside Norv). */
     bool standalone = false;
+    /** Start without the main window: the tray item and the island only (login autostart). */
+    bool hidden = false;
+    /** The screen the main window opens on (and is brought forward with). */
+    std::optional<NorvDestination> destination;
     /** The claimed single instance whose hand-overs bring the window forward; owned by main. */
     SingleInstance *singleInstance = nullptr;
 };
@@ -62,6 +67,10 @@ private:
     /** The tray, the services the first frame did not need and the launch steps. */
     void finishLaunching();
     void scheduleScreenshot(const QString &path);
+    /** Once the main window is closed while Norv runs on without a tray to come back through,
+     *  a desktop notification says how to come back; once per configuration, remembered. */
+    void watchCloseWithoutTray();
+    void explainComingBackWithoutTray();
 
     QApplication &m_app;
     AppServices m_services;

@@ -24,8 +24,6 @@ namespace norv {
 
 namespace {
 
-const QByteArray kOpenRequest = QByteArrayLiteral("open\n");
-
 const QLoggingCategory &appLog()
 {
     return NorvLogger::log(NorvLogCategory::app);
@@ -54,8 +52,9 @@ std::optional<sockaddr_un> socketAddress(const QByteArray &path)
 } // namespace
 
 /**
- * One accepted connection: reads the request and says "open" for each complete one. Closes its
- * descriptor when the peer hangs up or the instance goes.
+ * One accepted connection: reads request lines and emits the instance's signal for each complete
+ * one. Closes its descriptor when the peer hangs up, sends a line that is too long, or the
+ * instance goes.
  */
 class SingleInstance::Client : public QSocketNotifier
 {
@@ -70,27 +69,47 @@ public:
 private:
     void take(SingleInstance *instance)
     {
-        char buffer[64];
+        char buffer[kMaxRequestSize];
         for (;;) {
-            const qsizetype wanted =
-                std::min<qsizetype>(kOpenRequest.size() - m_request.size(), sizeof buffer);
-            const ssize_t got = ::recv(int(socket()), buffer, size_t(wanted), 0);
+            const ssize_t got = ::recv(int(socket()), buffer, sizeof buffer, 0);
             if (got > 0) {
                 m_request.append(buffer, got);
-                if (m_request == kOpenRequest) {
-                    m_request.clear();
-                    Q_EMIT instance->openRequested();
+                qsizetype end;
+                while ((end = m_request.indexOf('\n')) >= 0) {
+                    const QByteArray line = m_request.left(end);
+                    m_request.remove(0, end + 1);
+                    dispatch(instance, line);
                 }
+                if (m_request.size() < kMaxRequestSize)
+                    continue;
+                qCWarning(appLog(), "Single instance: a request longer than %d bytes; hanging up",
+                          kMaxRequestSize);
+            } else if (got < 0 && errno == EINTR) {
                 continue;
-            }
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 return;
-            // The peer hung up or the connection failed.
+            }
+            // The peer hung up, the connection failed or the request was too long.
             setEnabled(false);
             deleteLater();
             return;
+        }
+    }
+
+    static void dispatch(SingleInstance *instance, const QByteArray &line)
+    {
+        static const QByteArray openWith = QByteArrayLiteral("open ");
+        if (line.isEmpty()) {
+            // A hidden start found Norv running: nothing to do.
+        } else if (line == "open") {
+            Q_EMIT instance->openRequested();
+        } else if (line == "quit") {
+            Q_EMIT instance->quitRequested();
+        } else if (line.startsWith(openWith)) {
+            Q_EMIT instance->openDestinationRequested(
+                QString::fromLatin1(line.mid(openWith.size())));
+        } else {
+            qCWarning(appLog(), "Single instance: ignored an unknown request");
         }
     }
 
@@ -307,9 +326,10 @@ SingleInstance::Forward SingleInstance::forward() const
             qCCritical(appLog(), "Single instance: %s is served by uid %d; not handing over",
                        path.constData(), peer ? int(*peer) : -1);
             result = Forward::refused;
-        } else if (::send(fd, kOpenRequest.constData(), size_t(kOpenRequest.size()),
-                          MSG_NOSIGNAL) == kOpenRequest.size()) {
-            result = Forward::delivered;
+        } else {
+            const QByteArray line = m_request + '\n';
+            if (::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) == line.size())
+                result = Forward::delivered;
         }
     }
     ::close(fd);

@@ -18,6 +18,11 @@ namespace norv {
  * or it is not used at all. A later launch finds the lock taken, connects to the socket, checks
  * that the process at the other end runs as the expected user (SO_PEERCRED) and hands its
  * request over. A live instance's socket is never removed: the lock says it is alive.
+ *
+ * A request is one line: "open" (bring the main window forward), "open <destination>" (the same,
+ * on that screen; an enumerator name of NorvDestination), "quit", or an empty line (nothing: a
+ * hidden start only learns that Norv runs). Lines longer than
+ * kMaxRequestSize end the connection; unknown ones are logged and ignored.
  */
 class SingleInstance : public QObject
 {
@@ -36,6 +41,9 @@ public:
         /** No private folder, lock or socket could be set up: this process runs on its own. */
         unavailable,
     };
+
+    /** The longest request line, newline included. */
+    static constexpr int kMaxRequestSize = 64;
 
     /** Whether a peer's uid may receive the hand-over (the product accepts only its own). */
     using PeerCheck = std::function<bool(uid_t peer)>;
@@ -59,12 +67,20 @@ public:
      */
     Role claim(int patienceMs = 10000);
 
+    /** What claim() hands over when another process is the instance: "open" unless set. A
+     *  line of the protocol above, without its newline. */
+    void setRequest(const QByteArray &request) { m_request = request; }
+
     QString lockPath() const;
     QString socketPath() const;
 
 Q_SIGNALS:
     /** Another launch asked the running process to bring its main window forward. */
     void openRequested();
+    /** The same, on `destination` (the raw name of a NorvDestination, not yet checked). */
+    void openDestinationRequested(const QString &destination);
+    /** Another launch ("norv --quit") asked the running process to quit. */
+    void quitRequested();
 
 private:
     enum class Forward { delivered, refused, unreachable };
@@ -75,6 +91,7 @@ private:
 
     QString m_folder;
     QString m_baseName;
+    QByteArray m_request = QByteArrayLiteral("open");
     PeerCheck m_peerCheck;
     int m_lockFd = -1;
     class Client;

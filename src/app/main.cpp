@@ -2,11 +2,14 @@
 #include "app/SingleInstance.h"
 #include "app/StartupWarmup.h"
 #include "app/cli/CliRegistry.h"
+#include "core/base/EnumNames.h"
+#include "core/common/NorvDestination.h"
 #include "platform/linux/diagnostics/JournalLogSink.h"
 #include "ui/common/PlainTextLabels.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstring>
@@ -72,6 +75,114 @@ QString describeCommands()
     return text;
 }
 
+/** The window's options, beside --help and --version. */
+struct WindowOptions
+{
+    QCommandLineOption hidden{
+        QStringLiteral("hidden"),
+        QStringLiteral("Start in the background: the tray item and the island, no main window "
+                       "(the login autostart uses this).")};
+    QCommandLineOption open{
+        QStringLiteral("open"),
+        QStringLiteral("Bring the main window forward on <screen>: overview, smartCleaner, "
+                       "systemMonitor, deviceControl, dynamicIsland, diagnostics or settings. "
+                       "Starts Norv when it is not running."),
+        QStringLiteral("screen")};
+    QCommandLineOption quit{QStringLiteral("quit"),
+                            QStringLiteral("Ask the running Norv to quit; nothing happens when "
+                                           "none runs.")};
+    QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the main window to <file> once it is shown, then quit."),
+        QStringLiteral("file")};
+    QCommandLineOption firstPaint{
+        QStringLiteral("exit-after-first-paint"),
+        QStringLiteral("Quit as soon as the main window has painted (start-up benchmark).")};
+
+    QList<QCommandLineOption> all() const { return {hidden, open, quit, screenshot, firstPaint}; }
+};
+
+// Manual pages are roff: a backslash starts an escape, and a line starting with "." or "'" is a
+// request.
+QString roffText(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
+    text.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.startsWith(QLatin1Char('.')) || line.startsWith(QLatin1Char('\'')))
+            line.prepend(QStringLiteral("\\&"));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString roffOption(const QCommandLineOption &option)
+{
+    QStringList names;
+    for (const QString &name : option.names()) {
+        const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
+        names << QStringLiteral("\\fB%1\\fR").arg(roffText(dashes + name));
+    }
+    QString line = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        line += QStringLiteral(" \\fI%1\\fR").arg(roffText(option.valueName()));
+    return QStringLiteral(".TP\n%1\n%2\n").arg(line, roffText(option.description()));
+}
+
+// "norv --man": the manual page, from the texts "norv --help" and "norv help COMMAND" print. Each
+// command's help is taken from a run of "norv help COMMAND", exactly as a user sees it.
+int printManPage(int argc, char **argv, const QString &description,
+                 const QList<QCommandLineOption> &options)
+{
+    QCoreApplication app(argc, argv);
+    setApplicationIdentity();
+    // "Norv: cleaner, system monitor, ... island." gives the name line its words.
+    const QString summary = description.section(QLatin1Char('\n'), 0, 0);
+    QString what = summary.section(QStringLiteral(": "), 1);
+    if (what.endsWith(QLatin1Char('.')))
+        what.chop(1);
+    QString page = QStringLiteral(".TH NORV 1 \"\" \"Norv %1\" \"User Commands\"\n")
+                       .arg(QStringLiteral(NORV_VERSION));
+    page += QStringLiteral(".SH NAME\nnorv \\- %1\n").arg(roffText(what));
+    page += QStringLiteral(".SH SYNOPSIS\n.B norv\n[\\fIoptions\\fR]\n.br\n.B norv\n"
+                           "\\fICOMMAND\\fR [\\fIarguments\\fR]\n.br\n.B norv help\n"
+                           "[\\fICOMMAND\\fR]\n");
+    page +=
+        QStringLiteral(".SH DESCRIPTION\n%1\n.PP\nWithout a command \\fBnorv\\fR opens its main "
+                       "window, or brings forward the Norv that already runs for this user "
+                       "and configuration. The commands run in a terminal.\n")
+            .arg(roffText(summary));
+    page += QStringLiteral(".SH OPTIONS\n");
+    for (const QCommandLineOption &option : options)
+        page += roffOption(option);
+    page += QStringLiteral(".SH COMMANDS\nThe commands need no display.\n");
+    for (const norv::cli::Command &command : norv::cli::commands()) {
+        QProcess help;
+        help.setProcessChannelMode(QProcess::MergedChannels);
+        help.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("help"), QString::fromLatin1(command.name)});
+        if (!help.waitForFinished(30000) || help.exitStatus() != QProcess::NormalExit ||
+            help.exitCode() != 0) {
+            std::fprintf(stderr, "norv: \"norv help %s\" failed\n", command.name);
+            return 1;
+        }
+        page += QStringLiteral(".SS %1\n%2\n.PP\n.nf\n%3\n.fi\n")
+                    .arg(roffText(QString::fromLatin1(command.name)),
+                         roffText(QString::fromUtf8(command.summary)),
+                         roffText(QString::fromLocal8Bit(help.readAll()).trimmed()));
+    }
+    page += QStringLiteral(
+        ".SH FILES\n.TP\n\\fI~/.config/norv/\\fR\nSettings, the cleaner's history and "
+        "the diagnostics (\\fB$XDG_CONFIG_HOME\\fR, or \\fB$NORV_CONFIG_HOME\\fR when set).\n"
+        ".TP\n\\fI~/.config/autostart/org.norv.app.desktop\\fR\nStarts Norv hidden at "
+        "login, when that setting is on.\n"
+        ".SH SEE ALSO\nThe documents in \\fI/usr/share/doc/norv/\\fR: permissions.md (the "
+        "input lock's access and its udev rule), fans.md (fan control and its udev rule), "
+        "reclaim.md, cleaner.md.\n");
+    std::fputs(page.toUtf8().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 // Qt stops the process with abort() when the display named in the environment does not answer,
 // which reads as a crash. While the application object connects, a fatal message from Qt ends
 // the process with a sentence and exit status 1 instead; it still reaches the journal first.
@@ -106,6 +217,13 @@ int main(int argc, char **argv)
             return runCommand(*command, argc, argv);
         if (std::strcmp(argv[1], "help") == 0)
             return runHelp(argc, argv, description);
+        if (std::strcmp(argv[1], "--man") == 0) {
+            QCommandLineParser parser;
+            const QCommandLineOption help = parser.addHelpOption();
+            const QCommandLineOption version = parser.addVersionOption();
+            return printManPage(argc, argv, description,
+                                QList<QCommandLineOption>{help, version} + WindowOptions().all());
+        }
         if (std::strcmp(argv[1], "--help-commands") == 0) {
             for (const norv::cli::Command &command : norv::cli::commands())
                 std::printf("  norv %-10s %s\n", command.name, command.summary);
@@ -117,15 +235,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the main window to <file> once it is shown, then quit."),
-        QStringLiteral("file"));
-    const QCommandLineOption firstPaint(
-        QStringLiteral("exit-after-first-paint"),
-        QStringLiteral("Quit as soon as the main window has painted (start-up benchmark)."));
-    parser.addOption(screenshot);
-    parser.addOption(firstPaint);
+    const WindowOptions windowOptions;
+    parser.addOptions(windowOptions.all());
 
     // Help and version need no display: they are answered here, before anything connects to one.
     // Options this parser does not know may be Qt's own (-platform, -style), which the
@@ -141,6 +252,47 @@ int main(int argc, char **argv)
         setApplicationIdentity();
         parser.process(app); // prints and exits
         return 0;
+    }
+
+    // "--open SCREEN" names a screen; a wrong name is a usage error before anything starts.
+    std::optional<norv::NorvDestination> destination;
+    if (parsed && parser.isSet(windowOptions.open)) {
+        destination = norv::enumFromString<norv::NorvDestination>(parser.value(windowOptions.open));
+        if (!destination) {
+            QStringList names;
+            for (norv::NorvDestination each : norv::kAllDestinations)
+                names << norv::toString(each);
+            std::fprintf(stderr, "norv: there is no screen \"%s\"; the screens are: %s\n",
+                         qUtf8Printable(parser.value(windowOptions.open)),
+                         qUtf8Printable(names.join(QStringLiteral(", "))));
+            return 2;
+        }
+    }
+
+    // "--quit" needs no display: it only talks to the running Norv, if there is one.
+    if (parsed && parser.isSet(windowOptions.quit)) {
+        QCoreApplication app(argc, argv);
+        setApplicationIdentity();
+        QString problem;
+        const QString folder = norv::SingleInstance::privateFolder(&problem);
+        if (folder.isEmpty()) {
+            std::fprintf(stderr, "norv: no private folder to reach a running Norv (%s)\n",
+                         qUtf8Printable(problem));
+            return 1;
+        }
+        norv::SingleInstance instance(folder);
+        instance.setRequest(QByteArrayLiteral("quit"));
+        switch (instance.claim()) {
+        case norv::SingleInstance::Role::handedOver:
+            std::printf("Norv was asked to quit.\n");
+            return 0;
+        case norv::SingleInstance::Role::primary:
+            std::printf("Norv is not running.\n");
+            return 0;
+        default:
+            std::fprintf(stderr, "norv: the running Norv could not be reached\n");
+            return 1;
+        }
     }
 
     // The island and panels need X11 window placement; in a Wayland session Norv runs on XWayland.
@@ -172,9 +324,11 @@ int main(int argc, char **argv)
     parser.process(app);
 
     norv::LaunchOptions options;
-    options.screenshotPath = parser.value(screenshot);
-    options.exitAfterFirstPaint = parser.isSet(firstPaint);
+    options.screenshotPath = parser.value(windowOptions.screenshot);
+    options.exitAfterFirstPaint = parser.isSet(windowOptions.firstPaint);
     options.standalone = !options.screenshotPath.isEmpty() || options.exitAfterFirstPaint;
+    options.hidden = parser.isSet(windowOptions.hidden) && !options.standalone;
+    options.destination = destination;
 
     std::unique_ptr<norv::SingleInstance> instance;
     if (!options.standalone) {
@@ -187,13 +341,21 @@ int main(int argc, char **argv)
                          qUtf8Printable(problem));
         else
             instance = std::make_unique<norv::SingleInstance>(folder);
+        if (instance && destination)
+            instance->setRequest("open " + norv::toString(*destination).toLatin1());
+        // A hidden start (at login) does not bring forward a Norv that already runs.
+        if (instance && options.hidden)
+            instance->setRequest(QByteArray());
     }
     switch (instance ? instance->claim() : norv::SingleInstance::Role::unavailable) {
     case norv::SingleInstance::Role::primary:
         options.singleInstance = instance.get();
         break;
     case norv::SingleInstance::Role::handedOver:
-        std::printf("Norv is already running; its window was brought forward.\n");
+        if (options.hidden)
+            std::printf("Norv is already running.\n");
+        else
+            std::printf("Norv is already running; its window was brought forward.\n");
         return 0;
     case norv::SingleInstance::Role::refused:
         std::fprintf(stderr,

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -72,6 +74,100 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndTheSocketOfTheLiveInstanceSta
     {};
     ASSERT_EQ(::stat(QFile::encodeName(first.socketPath()).constData(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the live instance's socket was replaced";
+}
+
+// Connects to the instance's socket and sends `bytes`; returns the connected descriptor.
+int sendRaw(const QString &socketPath, const QByteArray &bytes)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    EXPECT_EQ(::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), bytes.size());
+    return fd;
+}
+
+// Each request line reaches the instance as its own signal; an unknown line is ignored and an
+// empty one asks nothing. Each case is followed by a plain "open" on the same connection, which
+// marks the end of what the case delivered.
+TEST_F(SingleInstanceTest, EachRequestLineBecomesItsSignal)
+{
+    SingleInstance first(folder());
+    ASSERT_EQ(first.claim(), Role::primary);
+    QStringList seen;
+    QObject::connect(&first, &SingleInstance::openRequested, [&] { seen << "open"; });
+    QObject::connect(&first, &SingleInstance::openDestinationRequested,
+                     [&](const QString &name) { seen << "open:" + name; });
+    QObject::connect(&first, &SingleInstance::quitRequested, [&] { seen << "quit"; });
+
+    const struct
+    {
+        QByteArray lines;
+        QStringList expected;
+    } cases[] = {
+        {"open\n", {"open"}}, {"open systemMonitor\n", {"open:systemMonitor"}},
+        {"quit\n", {"quit"}}, {"\n", {}},
+        {"reboot\n", {}},     {"open settings\nquit\n", {"open:settings", "quit"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines.toStdString());
+        seen.clear();
+        QSignalSpy opened(&first, &SingleInstance::openRequested);
+        const int fd = sendRaw(first.socketPath(), c.lines + "open\n");
+        while (opened.isEmpty())
+            ASSERT_TRUE(opened.wait());
+        ::close(fd);
+        EXPECT_EQ(seen, c.expected + QStringList{"open"});
+    }
+}
+
+// What a later launch was told to hand over is what the instance hears.
+TEST_F(SingleInstanceTest, LaterLaunchHandsOverItsRequest)
+{
+    SingleInstance first(folder());
+    ASSERT_EQ(first.claim(), Role::primary);
+    QSignalSpy destinations(&first, &SingleInstance::openDestinationRequested);
+    QSignalSpy quits(&first, &SingleInstance::quitRequested);
+    SingleInstance opener(folder());
+    opener.setRequest("open diagnostics");
+    ASSERT_EQ(opener.claim(), Role::handedOver);
+    SingleInstance quitter(folder());
+    quitter.setRequest("quit");
+    ASSERT_EQ(quitter.claim(), Role::handedOver);
+    while (destinations.isEmpty() || quits.isEmpty())
+        ASSERT_TRUE(destinations.isEmpty() ? destinations.wait() : quits.wait());
+    EXPECT_EQ(destinations.at(0).at(0).toString(), QStringLiteral("diagnostics"));
+}
+
+// A peer that never ends its line is cut off at the longest request, and the instance goes on
+// serving others.
+TEST_F(SingleInstanceTest, DropsARequestLineThatIsTooLong)
+{
+    SingleInstance first(folder());
+    ASSERT_EQ(first.claim(), Role::primary);
+    QSignalSpy opened(&first, &SingleInstance::openRequested);
+    QSignalSpy destinations(&first, &SingleInstance::openDestinationRequested);
+
+    const QByteArray flood = "open " + QByteArray(SingleInstance::kMaxRequestSize * 4, 'x');
+    const int fd = sendRaw(first.socketPath(), flood);
+
+    SingleInstance later(folder());
+    ASSERT_EQ(later.claim(), Role::handedOver);
+    ASSERT_TRUE(opened.wait());
+    // The instance hung up on the flood: reading finds the end of the stream.
+    char byte;
+    ssize_t got;
+    const QDeadlineTimer patience(30000);
+    while ((got = ::recv(fd, &byte, 1, MSG_DONTWAIT)) < 0 && errno == EAGAIN &&
+           !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // Closed with the rest of the flood unread, the connection is reset rather than ended.
+    EXPECT_TRUE(got == 0 || (got < 0 && errno == ECONNRESET))
+        << "the instance did not hang up: " << got << " " << std::strerror(errno);
+    ::close(fd);
+    EXPECT_EQ(destinations.size(), 0);
 }
 
 TEST_F(SingleInstanceTest, InstanceOfAnotherUserIsNotHandedTo)

@@ -34,13 +34,14 @@ QString quotedExec(const QString &path)
 
 QByteArray LoginItemService::desktopEntry(const QString &executable)
 {
+    // A login starts Norv in the background: the tray and the island, no main window.
     QString exec = quotedExec(executable);
     // The desktop-entry string escapes apply on top of the Exec quoting.
     exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Norv\n"
-                          "Exec=%1\n"
+                          "Exec=%1 --hidden\n"
                           "Icon=org.norv.app\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
@@ -67,6 +68,47 @@ QString LoginItemService::applyNow(bool enabled, const QString &autostartDir,
     if (!entry.commit())
         return entry.errorString();
     return {};
+}
+
+QString LoginItemService::refreshNow(const QString &autostartDir)
+{
+    const QString path = autostartDir + QLatin1Char('/') + kEntryName;
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    // Norv's own entry is a few hundred bytes; anything far larger is not one to edit.
+    const QByteArray text = file.read(64 * 1024);
+    file.close();
+    QList<QByteArray> lines = text.split('\n');
+    bool changed = false;
+    for (QByteArray &line : lines) {
+        if (line.startsWith("Exec=") && !line.endsWith(" --hidden")) {
+            line += " --hidden";
+            changed = true;
+        }
+    }
+    if (!changed)
+        return {};
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly))
+        return entry.errorString();
+    entry.write(lines.join('\n'));
+    if (!entry.commit())
+        return entry.errorString();
+    return {};
+}
+
+void LoginItemService::refresh()
+{
+    const QString dir = paths::autostartDir();
+    QThreadPool::globalInstance()->start([dir] {
+        const QString error = refreshNow(dir);
+        if (!error.isEmpty())
+            qCCritical(NorvLogger::log(NorvLogCategory::app), "Login item: %s",
+                       qUtf8Printable(error));
+    });
 }
 
 void LoginItemService::apply(bool enabled)

@@ -6,8 +6,9 @@ namespace norv {
 
 /**
  * Starts Norv at login through an XDG autostart entry ($XDG_CONFIG_HOME/autostart/
- * org.norv.app.desktop). Failures are logged as "Login item: <reason>"; the caller's setting is
- * left as the user chose it and nothing is retried.
+ * org.norv.app.desktop) that runs "norv --hidden": the tray and the island, no main window.
+ * Failures are logged as "Login item: <reason>"; the caller's setting is left as the user chose it
+ * and nothing is retried.
  */
 class LoginItemService
 {
@@ -19,7 +20,15 @@ public:
      */
     static QString applyNow(bool enabled, const QString &autostartDir, const QString &executable);
 
-    /** The autostart entry's text for the given executable. */
+    /** Brings an entry written by an earlier version up to date on a worker thread: one whose
+     *  Exec line lacks --hidden (it opened the main window at every login) gets it, keeping
+     *  its program. No entry, or an up-to-date one, is left alone. Returns at once. */
+    static void refresh();
+    /** The same, synchronously, in `autostartDir`; returns an empty string or the reason it
+     *  failed. */
+    static QString refreshNow(const QString &autostartDir);
+
+    /** The autostart entry's text for the given executable (Exec quoted by the XDG rules). */
     static QByteArray desktopEntry(const QString &executable);
 };
 

@@ -11,8 +11,6 @@ target_link_libraries(${NORV_PLATFORM_TARGET} PRIVATE PkgConfig::XCB_ISLAND Qt6:
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 pkg_check_modules(ISLANDDATA_X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(${NORV_PLATFORM_TARGET} PUBLIC Qt6::Gui PRIVATE PkgConfig::ISLANDDATA_X11)
-target_compile_definitions(${NORV_PLATFORM_TARGET} PRIVATE
-  NORV_MEDIA_ADAPTER_BUILD_PATH="${CMAKE_BINARY_DIR}/src/tools/norv-media-adapter/norv-media-adapter")
 # Island data: the sound server through libpulse's threaded main loop. Its headers only: the
 # backend opens the library at run time (see PulseAudioBackend.cpp).
 pkg_check_modules(ISLANDDATA_PULSE REQUIRED IMPORTED_TARGET libpulse)

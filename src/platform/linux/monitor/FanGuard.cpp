@@ -1,9 +1,8 @@
 #include "platform/linux/monitor/FanGuard.h"
 
 #include "core/base/NorvLogger.h"
+#include "platform/linux/common/InstalledFiles.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -25,21 +24,7 @@ QString findTool(const char *envName, const QString &name)
     const QByteArray fromEnv = qgetenv(envName);
     if (!fromEnv.isEmpty())
         return QString::fromLocal8Bit(fromEnv);
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-        candidates << dir + QLatin1Char('/') + name
-                   << dir + QStringLiteral("/../libexec/norv/") + name;
-    }
-#ifdef NORV_BUILD_TOOLS_DIR
-    candidates << QStringLiteral(NORV_BUILD_TOOLS_DIR "/") + name + QLatin1Char('/') + name;
-#endif
-    for (const QString &candidate : candidates) {
-        const QFileInfo info(candidate);
-        if (info.isFile() && info.isExecutable())
-            return info.canonicalFilePath();
-    }
-    return {};
+    return installed::helperProgram(name);
 }
 
 QByteArray setLine(const QString &path, const QString &value)

@@ -21,8 +21,8 @@ namespace norv {
 class FanGuard
 {
 public:
-    /** `helperPath` empty: looked up next to the program, in ../libexec/norv, then in the build
-     *  tree; NORV_FAN_GUARD overrides. */
+    /** `helperPath` empty: $NORV_FAN_GUARD when set, else
+     *  installed::helperProgram("norv-fan-guard"). */
     explicit FanGuard(const QString &helperPath = QString());
     ~FanGuard();
     FanGuard(const FanGuard &) = delete;

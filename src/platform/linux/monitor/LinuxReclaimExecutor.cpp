@@ -1,9 +1,8 @@
 #include "platform/linux/monitor/LinuxReclaimExecutor.h"
 
 #include "core/base/NorvLogger.h"
+#include "platform/linux/common/InstalledFiles.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QThreadPool>
@@ -17,21 +16,7 @@ QString LinuxReclaimExecutor::findHelper()
     const QByteArray fromEnv = qgetenv("NORV_RECLAIM_HELPER");
     if (!fromEnv.isEmpty())
         return QString::fromLocal8Bit(fromEnv);
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-        candidates << dir + QStringLiteral("/norv-reclaim")
-                   << dir + QStringLiteral("/../libexec/norv/norv-reclaim");
-    }
-#ifdef NORV_BUILD_TOOLS_DIR
-    candidates << QStringLiteral(NORV_BUILD_TOOLS_DIR "/norv-reclaim/norv-reclaim");
-#endif
-    for (const QString &candidate : candidates) {
-        const QFileInfo info(candidate);
-        if (info.isFile() && info.isExecutable())
-            return info.canonicalFilePath();
-    }
-    return {};
+    return installed::helperProgram(QStringLiteral("norv-reclaim"));
 }
 
 LinuxReclaimExecutor::LinuxReclaimExecutor(const QString &helperPath, QObject *parent)

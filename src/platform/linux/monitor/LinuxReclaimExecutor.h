@@ -17,12 +17,12 @@ class LinuxReclaimExecutor final : public QObject, public MemoryReclaimExecutor
     Q_OBJECT
 
 public:
-    /** `helperPath` empty: NORV_RECLAIM_HELPER, next to the program, ../libexec/norv, build tree.
-     */
+    /** `helperPath` empty: the one findHelper() finds. */
     explicit LinuxReclaimExecutor(const QString &helperPath = QString(), QObject *parent = nullptr);
 
     void reclaimInactiveMemory(std::function<void(MemoryReclaimOutcome)> done) override;
 
+    /** $NORV_RECLAIM_HELPER when set, else installed::helperProgram("norv-reclaim"). */
     static QString findHelper();
     /** The outcome of a helper that exited normally with `exitStatus` and printed `output`. */
     static MemoryReclaimOutcome outcomeOf(int exitStatus, const QByteArray &output);

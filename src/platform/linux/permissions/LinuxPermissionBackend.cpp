@@ -1,8 +1,8 @@
 #include "platform/linux/permissions/LinuxPermissionBackend.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "platform/linux/common/InstalledFiles.h"
+
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -48,23 +48,7 @@ LinuxPermissionBackend::Options LinuxPermissionBackend::systemOptions()
 
 QString LinuxPermissionBackend::findHelpPage()
 {
-    const QString name = QStringLiteral("permissions") + QStringLiteral(".md");
-    QStringList candidates;
-    const QString fromEnv = qEnvironmentVariable("NORV_DOCS_DIR");
-    if (!fromEnv.isEmpty())
-        candidates << QDir(fromEnv).filePath(name);
-    if (QCoreApplication::instance()) {
-        candidates << QDir(QCoreApplication::applicationDirPath())
-                          .filePath(QStringLiteral("../share/doc/norv/") + name);
-    }
-    candidates << QStringLiteral("/usr/share/doc/norv/") + name
-               << QStringLiteral("/usr/local/share/doc/norv/") + name
-               << QStringLiteral(NORV_SOURCE_DIR "/docs/") + name;
-    for (const QString &candidate : candidates) {
-        if (QFileInfo(candidate).isFile())
-            return QFileInfo(candidate).absoluteFilePath();
-    }
-    return {};
+    return installed::document(QStringLiteral("permissions.md")); // a file, not a text key
 }
 
 bool LinuxPermissionBackend::systemAccess(const QString &path, int mode)

@@ -59,8 +59,8 @@ public:
     /** The live system: root "/", access(2), the installed help page, PATH, and a QProcess
      *  per opener that reports its exit. showHelp is left for the app to fill in. */
     static Options systemOptions();
-    /** The first of: $NORV_DOCS_DIR/permissions.md, <dir of the executable>/../share/doc/norv/,
-     *  /usr/share/doc/norv/, /usr/local/share/doc/norv/ and the source tree's docs/. */
+    /** installed::document("permissions.md"): $NORV_DOCS_DIR, ../share/doc/norv beside the
+     *  program (installed, or the build tree's copy), then the XDG data folders. */
     static QString findHelpPage();
     /** access(2): whether this process may use `path` in `mode` (R_OK, W_OK). */
     static bool systemAccess(const QString &path, int mode);

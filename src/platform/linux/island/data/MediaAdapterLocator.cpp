@@ -1,6 +1,7 @@
 #include "platform/linux/island/data/MediaAdapterLocator.h"
 
-#include <QCoreApplication>
+#include "platform/linux/common/InstalledFiles.h"
+
 #include <QFileInfo>
 
 namespace norv {
@@ -16,19 +17,8 @@ std::optional<QString> MediaAdapterLocator::locate()
         const QString path = QString::fromLocal8Bit(fromEnv);
         return usable(path) ? std::optional(path) : std::nullopt;
     }
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QStringList candidates{
-        dir + QStringLiteral("/norv-media-adapter"),
-        dir + QStringLiteral("/../libexec/norv/norv-media-adapter"),
-#ifdef NORV_MEDIA_ADAPTER_BUILD_PATH
-        QStringLiteral(NORV_MEDIA_ADAPTER_BUILD_PATH),
-#endif
-    };
-    for (const QString &path : candidates) {
-        if (usable(path))
-            return QFileInfo(path).canonicalFilePath();
-    }
-    return std::nullopt;
+    const QString found = installed::helperProgram(QStringLiteral("norv-media-adapter"));
+    return found.isEmpty() ? std::nullopt : std::optional(found);
 }
 
 } // namespace norv

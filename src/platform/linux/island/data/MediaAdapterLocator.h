@@ -7,8 +7,8 @@
 namespace norv {
 
 /**
- * Finds norv-media-adapter: $NORV_MEDIA_ADAPTER when set (tests), else next to the program,
- * else in ../libexec/norv/ beside it, else in the build tree. Nothing is written anywhere.
+ * Finds norv-media-adapter: $NORV_MEDIA_ADAPTER when set (tests), else
+ * installed::helperProgram("norv-media-adapter"). Nothing is written anywhere.
  */
 class MediaAdapterLocator
 {
