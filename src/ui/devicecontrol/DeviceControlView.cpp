@@ -35,7 +35,7 @@ DeviceControlView::DeviceControlView(InputLockService &service, AppConfiguration
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
 
-    column->addWidget(ScreenParts::title(text("device.title"), content, 1.8));
+    // The window titles the screen already; the screen starts with what it does.
     column->addWidget(ScreenParts::caption(text("device.subtitle"), content, 1.0));
 
     auto *note = ScreenParts::card(content);
