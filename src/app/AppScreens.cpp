@@ -52,9 +52,10 @@ SettingsView::Services settingsServices(AppServices &all)
     services.setSamplerInterval = [app](double seconds) {
         app->monitor.setUpdateInterval(seconds);
     };
+    services.states = &all.moduleStates;
+    // The panel itself follows its setting (AppServices::Background); only a new edge needs a
+    // word.
     MonitorSidebarController *sidebar = &background.sidebar;
-    services.showSidePanel = [sidebar] { sidebar->show(); };
-    services.hideSidePanel = [sidebar] { sidebar->hide(); };
     services.repositionSidePanel = [sidebar] { sidebar->reposition(); };
     services.permissionRows = [] {
         QList<SettingsView::PermissionRow> rows;
@@ -66,7 +67,7 @@ SettingsView::Services settingsServices(AppServices &all)
     };
     services.openPermissionHelp = [app](const QString &id) {
         if (const auto kind = enumFromString<PermissionKind>(id))
-            PermissionManager(app->permissions).openSettings(*kind);
+            PermissionManager(*app->permissions).openSettings(*kind);
     };
     services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
     return services;
@@ -87,22 +88,8 @@ ScreenFactory appScreenFactory(AppServices &services)
             // The first screen: it holds only first-tier services, none of them started yet.
             OverviewView::Services services;
             services.monitor = &all.monitor;
-            services.config = &all.config;
-            services.island = &all.islandConfig;
-            services.inputLock = &all.inputLock;
+            services.states = &all.moduleStates;
             services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
-            services.islandRunning = [island] { return island->isRunning(); };
-            services.watchIslandRunning = [island](QObject *receiver,
-                                                   std::function<void()> changed) {
-                QObject::connect(island, &DynamicIslandController::runningChanged, receiver,
-                                 [changed] { changed(); });
-            };
-            // Starting the island needs the rest of the services; they are made then at the
-            // latest.
-            services.applyIslandSettingsChange = [app] {
-                app->background();
-                app->island.applySettingsChange();
-            };
             return new OverviewView(std::move(services), navigate, locale, parent);
         }
         case NorvDestination::smartCleaner: {
@@ -113,11 +100,12 @@ ScreenFactory appScreenFactory(AppServices &services)
         case NorvDestination::deviceControl:
             return new DeviceControlView(
                 all.inputLock, all.config, locale,
-                [app] { PermissionManager(app->permissions).openDeviceControlSettings(); }, parent);
+                [app] { PermissionManager(*app->permissions).openDeviceControlSettings(); },
+                parent);
         case NorvDestination::diagnostics: {
             DiagnosticsView::Services services;
             services.store = &all.diagnostics;
-            services.monitorRunning = [app] { return app->monitor.isRunning(); };
+            services.states = &all.moduleStates;
             services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
             return new DiagnosticsView(std::move(services), locale, parent);
         }

@@ -34,24 +34,24 @@ namespace norv {
 
 namespace {
 
-LinuxPermissionBackend::Options permissionOptions(AppServices &services)
+std::unique_ptr<PermissionBackend> linuxPermissions(AppServices &services)
 {
     LinuxPermissionBackend::Options options = LinuxPermissionBackend::systemOptions();
     // Where no opener can show the help page, Norv shows the same help itself.
     options.showHelp = [&services](PermissionKind kind) {
         PermissionHelpDialog::present(kind, services.appLocale());
     };
-    return options;
+    return std::make_unique<LinuxPermissionBackend>(std::move(options));
 }
 
-std::shared_ptr<InputEventTapFactory> inputDevices()
+std::shared_ptr<InputEventTapFactory> linuxInputDevices()
 {
     EvdevEventTap::Options tap;
     tap.passThrough = std::make_shared<UinputPassThroughFactory>();
     return std::make_shared<EvdevEventTapFactory>(tap);
 }
 
-std::unique_ptr<HotKeyBackend> hotKeyBackend()
+std::unique_ptr<HotKeyBackend> linuxHotKeys()
 {
     std::unique_ptr<HotKeyBackend> made = createHotKeyBackend();
     if (!made) {
@@ -62,7 +62,7 @@ std::unique_ptr<HotKeyBackend> hotKeyBackend()
     return made;
 }
 
-MonitorSidebarController::Options sidebarOptions()
+MonitorSidebarController::Options linuxSidePanel()
 {
     MonitorSidebarController::Options options;
     // The monitor side panel stays on every desktop, which Qt has no window flag for.
@@ -73,8 +73,7 @@ MonitorSidebarController::Options sidebarOptions()
     return options;
 }
 
-NorvShortcutRouter::Collaborators shortcutRoutes(CleanerEngine &cleaner,
-                                                 MonitorSidebarController &sidebar)
+NorvShortcutRouter::Collaborators shortcutRoutes(CleanerEngine &cleaner, AppConfiguration &config)
 {
     NorvShortcutRouter::Collaborators routes;
     routes.startCleanerScan = [&cleaner] {
@@ -82,22 +81,40 @@ NorvShortcutRouter::Collaborators shortcutRoutes(CleanerEngine &cleaner,
         return cleaner.scan(QSet<CleanerCategory>(all.begin(), all.end())) ==
                CleanerEngine::ScanRequest::started;
     };
-    routes.toggleMonitorSidebar = [&sidebar] { sidebar.toggle(); };
+    // The side panel follows its setting: the shortcut flips the setting, so the settings screen
+    // shows what the panel does.
+    routes.toggleMonitorSidebar = [&config] {
+        config.setMonitorSidebarEnabled(!config.monitorSidebarEnabled());
+    };
     return routes;
 }
 
 } // namespace
 
-AppServices::AppServices()
-    : store(PreferencesStore::standardFilePath())
+AppPlatformEdge AppPlatformEdge::linuxDesktop()
+{
+    AppPlatformEdge edge;
+    edge.permissions = &linuxPermissions;
+    edge.inputDevices = &linuxInputDevices;
+    // NORV_HWMON_ROOT points the sensors and fans at a captured /sys tree, as "norv fans --root".
+    edge.hwmonRoot = qEnvironmentVariable("NORV_HWMON_ROOT", QStringLiteral("/"));
+    edge.island = &IslandWiring::controllerCollaborators;
+    edge.hotKeys = &linuxHotKeys;
+    edge.sidePanel = &linuxSidePanel;
+    return edge;
+}
+
+AppServices::AppServices(AppPlatformEdge platformEdge)
+    : edge(std::move(platformEdge))
+    , store(PreferencesStore::standardFilePath())
     , islandConfig(store)
     , config(store, [this]() -> DynamicIslandConfiguration & { return islandConfig; })
     , presenter(navigation)
     , diagnostics(Clock::system())
-    , permissions(permissionOptions(*this))
-    , inputLock(permissions, inputDevices(), TimerScheduler::mainThread(), Clock::system(), config)
-    // NORV_HWMON_ROOT points the sensors and fans at a captured /sys tree, as "norv fans --root".
-    , smc(qEnvironmentVariable("NORV_HWMON_ROOT", QStringLiteral("/")), store, &fanGuard)
+    , permissions(edge.permissions(*this))
+    , inputLock(*permissions, edge.inputDevices(), TimerScheduler::mainThread(), Clock::system(),
+                config)
+    , smc(edge.hwmonRoot, store, &fanGuard)
     , monitorReader(QStringLiteral("/"), QString(),
                     QLocale::system().name().section(QLatin1Char('_'), 0, 0))
     , reclaim(
@@ -110,8 +127,18 @@ AppServices::AppServices()
     , islandState(TimerScheduler::mainThread(), animationPolicy,
                   [this] { return config.islandNotificationDurationSeconds(); })
     , island(islandConfig, islandState, animationPolicy, TimerScheduler::mainThread(),
-             IslandWiring::controllerCollaborators(*this))
+             edge.island(*this))
+    , moduleStates(config, islandConfig, &monitor, &inputLock,
+                   {[this] { return island.isRunning(); },
+                    // Starting the island needs the rest of the services; they are made then at
+                    // the latest.
+                    [this] {
+                        background();
+                        island.applySettingsChange();
+                    }})
 {
+    QObject::connect(&island, &DynamicIslandController::runningChanged, &moduleStates,
+                     &ModuleStates::islandRunningChanged);
     // The reclaim service reads its settings from the configuration and reports when done.
     MemoryReclaimCoordinator::wire(reclaim, config, notifications);
 }
@@ -152,16 +179,19 @@ AppServices::Background::Background(AppServices &services)
     , cleanerHistory(services.store, Clock::system())
     , cleaner(services.store, cleanerHistory, Clock::system(), CleanerLocations::current(),
               std::make_shared<ProcOpenFiles>(), uint(::geteuid()))
-    , hotKeys(hotKeyBackend())
+    , hotKeys(services.edge.hotKeys())
     , shortcuts(services.store, *hotKeys)
-    , sidebar(services.config, services.monitor, sidebarOptions())
-    , shortcutRouter(shortcuts, services.navigation, shortcutRoutes(cleaner, sidebar))
+    , sidebar(services.config, services.monitor, services.edge.sidePanel())
+    , shortcutRouter(shortcuts, services.navigation, shortcutRoutes(cleaner, services.config))
     , islandWiring(services)
     // The countdown window of the input lock shows itself while a lock holds a device.
     , inputLockOverlay(std::make_unique<InputLockOverlay>(services.inputLock, services.appLocale()))
 {
     // The island answers its two shortcuts itself.
     islandWiring.connectShortcuts(shortcuts);
+    // Whoever changes the side panel's setting (settings screen, shortcut), the panel follows.
+    QObject::connect(&services.config, &AppConfiguration::monitorSidebarEnabledChanged, &sidebar,
+                     &MonitorSidebarController::applyConfiguration);
 }
 
 AppServices::Background::~Background() = default;

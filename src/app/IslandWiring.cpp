@@ -135,9 +135,8 @@ void IslandWiring::connectShortcuts(GlobalShortcutManager &manager)
 
 void IslandWiring::toggleDynamicIsland()
 {
-    AppConfiguration &config = m_services.config;
-    config.setDynamicIslandEnabled(!config.dynamicIslandEnabled());
-    m_services.island.applySettingsChange();
+    ModuleStates &states = m_services.moduleStates;
+    states.setEnabled(NorvModuleID::dynamicIsland, !states.isEnabled(NorvModuleID::dynamicIsland));
 }
 
 } // namespace norv

@@ -3,6 +3,7 @@
 
 #include "core/common/L10n.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/overview/ModuleStates.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 
@@ -58,9 +59,9 @@ public:
     }
 };
 
-QString statusText(const std::function<bool()> &running, const QLocale &locale)
+QString statusText(const ModuleStates *states, NorvModuleID id, const QLocale &locale)
 {
-    const bool active = running && running();
+    const bool active = states && states->isActive(id);
     return L10n::tr(active ? QStringLiteral("status.active") : QStringLiteral("status.inactive"),
                     locale);
 }
@@ -82,7 +83,9 @@ DiagnosticsView::DiagnosticsView(Services services, const QLocale &locale, QWidg
     cards->addWidget(
         makeCard(L10n::tr(QStringLiteral("module.systemMonitor"), m_locale), &m_monitorStatus), 0,
         0);
-    cards->addWidget(makeCard(QStringLiteral("Dynamic Island"), &m_islandStatus), 0, 1);
+    cards->addWidget(
+        makeCard(L10n::tr(QStringLiteral("module.dynamicIsland"), m_locale), &m_islandStatus), 0,
+        1);
     cards->setColumnStretch(0, 1);
     cards->setColumnStretch(1, 1);
     layout->addLayout(cards);
@@ -108,6 +111,9 @@ DiagnosticsView::DiagnosticsView(Services services, const QLocale &locale, QWidg
     connect(clearButton, &QPushButton::clicked, this, [this] { m_services.store->clear(); });
     connect(m_services.store, &DiagnosticsStore::entriesChanged, this,
             &DiagnosticsView::refreshEntries);
+    if (m_services.states) {
+        connect(m_services.states, &ModuleStates::changed, this, &DiagnosticsView::refreshStatus);
+    }
     refreshStatus();
     refreshEntries();
 }
@@ -137,8 +143,8 @@ void DiagnosticsView::showEvent(QShowEvent *event)
 
 void DiagnosticsView::refreshStatus()
 {
-    m_monitorStatus->setText(statusText(m_services.monitorRunning, m_locale));
-    m_islandStatus->setText(statusText(m_services.islandRunning, m_locale));
+    m_monitorStatus->setText(statusText(m_services.states, NorvModuleID::systemMonitor, m_locale));
+    m_islandStatus->setText(statusText(m_services.states, NorvModuleID::dynamicIsland, m_locale));
 }
 
 void DiagnosticsView::refreshEntries()

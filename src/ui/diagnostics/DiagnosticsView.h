@@ -15,9 +15,11 @@ class QPushButton;
 namespace norv {
 
 class DiagnosticsStore;
+class ModuleStates;
 
 /**
- * The diagnostics screen: the monitor and island status cards, the in-app log newest first,
+ * The diagnostics screen: the monitor and island status cards (following ModuleStates), the
+ * in-app log newest first,
  * Clear, and Export of the text report. Every time it is shown it notes "Diagnostics open" in
  * the log and reads the machine summary off the UI thread.
  */
@@ -29,10 +31,8 @@ public:
     struct Services
     {
         DiagnosticsStore *store = nullptr;
-        /** Whether monitor sampling runs; unset while Norv has no sampler. */
-        std::function<bool()> monitorRunning;
-        /** Whether the island runs; unset while Norv has no island. */
-        std::function<bool()> islandRunning;
+        /** The modules' states the cards show; without it both cards read inactive. */
+        ModuleStates *states = nullptr;
         /** Reads the machine summary; called on a worker thread. */
         std::function<MachineSummary()> machineSummary;
         /** Asks where to save the report; an empty answer cancels. Defaults to a save dialog. */

@@ -31,11 +31,10 @@ struct DiagnosticsViewFixture : ::testing::Test
     QTemporaryDir dir;
     QString chosenPath;
 
-    std::unique_ptr<DiagnosticsView> makeView(std::function<bool()> monitorRunning = {})
+    std::unique_ptr<DiagnosticsView> makeView()
     {
         DiagnosticsView::Services services;
         services.store = &store;
-        services.monitorRunning = std::move(monitorRunning);
         services.machineSummary = [] { return sampleSummary(); };
         services.chooseSavePath = [this](QWidget *, const QString &proposed) {
             EXPECT_EQ(proposed, "norv-diagnostics.txt");
@@ -76,16 +75,13 @@ TEST_F(DiagnosticsViewFixture, EveryVisitAddsOneDiagnosticsOpenEntryShownNewestF
     EXPECT_EQ(list->count(), 0);
 }
 
-TEST_F(DiagnosticsViewFixture, StatusCardsShowInactiveForServicesThatDoNotRunOrDoNotExist)
+TEST_F(DiagnosticsViewFixture, StatusCardsShowInactiveWithoutModuleStates)
 {
     const QLocale en(QStringLiteral("en_US"));
     auto idle = makeView();
     EXPECT_TRUE(statusTexts(*idle).contains(L10n::tr(QStringLiteral("status.inactive"), en)));
     EXPECT_FALSE(statusTexts(*idle).contains(L10n::tr(QStringLiteral("status.active"), en)));
-    EXPECT_TRUE(statusTexts(*idle).contains(QStringLiteral("Dynamic Island")));
-
-    auto sampling = makeView([] { return true; });
-    EXPECT_TRUE(statusTexts(*sampling).contains(L10n::tr(QStringLiteral("status.active"), en)));
+    EXPECT_TRUE(statusTexts(*idle).contains(L10n::tr(QStringLiteral("module.dynamicIsland"), en)));
 }
 
 TEST_F(DiagnosticsViewFixture, ExportWritesTheReportWithTheSummaryLineAndCancelWritesNothing)
