@@ -6,6 +6,7 @@
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/devicecontrol/InputLockService.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/diagnostics/ReportingProcessSignaller.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/data/calendar/IslandCalendarReader.h"
 #include "core/island/data/events/DynamicIslandStateManager.h"
@@ -117,7 +118,8 @@ ScreenFactory appScreenFactory(AppServices &services)
             services.fans = &all.background().fans;
             services.reclaim = &all.reclaim;
             services.config = &all.config;
-            services.signaller = std::make_shared<LinuxProcessSignaller>();
+            services.signaller = std::make_shared<ReportingProcessSignaller>(
+                std::make_shared<LinuxProcessSignaller>(), all.diagnostics);
             return new SystemMonitorView(std::move(services), locale, parent);
         }
         case NorvDestination::dynamicIsland: {

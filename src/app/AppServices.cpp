@@ -51,12 +51,12 @@ std::shared_ptr<InputEventTapFactory> linuxInputDevices()
     return std::make_shared<EvdevEventTapFactory>(tap);
 }
 
-std::unique_ptr<HotKeyBackend> linuxHotKeys()
+std::unique_ptr<HotKeyBackend> linuxHotKeys(DiagnosticsSink &diagnostics)
 {
     std::unique_ptr<HotKeyBackend> made = createHotKeyBackend();
     if (!made) {
-        qCWarning(NorvLogger::log(NorvLogCategory::app),
-                  "Global shortcuts: no hot-key service in this session; no shortcut works");
+        diagnostics.report(DiagnosticsLevel::warning, NorvLogCategory::app,
+                           QStringLiteral("diag.event.shortcutsUnavailable"));
         made = std::make_unique<UnavailableHotKeyBackend>();
     }
     return made;
@@ -110,17 +110,17 @@ AppServices::AppServices(AppPlatformEdge platformEdge)
     , islandConfig(store)
     , config(store, [this]() -> DynamicIslandConfiguration & { return islandConfig; })
     , presenter(navigation)
-    , diagnostics(Clock::system())
+    , diagnostics(Clock::system(), [this] { return appLocale(); })
     , permissions(edge.permissions(*this))
     , inputLock(*permissions, edge.inputDevices(), TimerScheduler::mainThread(), Clock::system(),
-                config)
+                config, &diagnostics)
     , smc(edge.hwmonRoot, store, &fanGuard)
     , monitorReader(QStringLiteral("/"), QString(),
                     QLocale::system().name().section(QLatin1Char('_'), 0, 0))
     , reclaim(
           reclaimExecutor,
           {[this] { monitor.refresh(); }, [this] { return monitor.memorySnapshotForReclaim(); }},
-          TimerScheduler::mainThread(), Clock::system())
+          TimerScheduler::mainThread(), Clock::system(), &diagnostics)
     , monitor(monitorReader, smc, TimerScheduler::mainThread(),
               [this](const MemorySnapshot &memory) { reclaim.evaluateThreshold(memory); })
     , animationPolicy([this] { return islandConfig.appliedSnapshot(); })
@@ -178,9 +178,9 @@ AppServices::Background::Background(AppServices &services)
     : fans(services.smc, services.store, TimerScheduler::mainThread())
     , cleanerHistory(services.store, Clock::system())
     , cleaner(services.store, cleanerHistory, Clock::system(), CleanerLocations::current(),
-              std::make_shared<ProcOpenFiles>(), uint(::geteuid()))
-    , hotKeys(services.edge.hotKeys())
-    , shortcuts(services.store, *hotKeys)
+              std::make_shared<ProcOpenFiles>(), uint(::geteuid()), &services.diagnostics)
+    , hotKeys(services.edge.hotKeys(services.diagnostics))
+    , shortcuts(services.store, *hotKeys, &services.diagnostics)
     , sidebar(services.config, services.monitor, services.edge.sidePanel())
     , shortcutRouter(shortcuts, services.navigation, shortcutRoutes(cleaner, services.config))
     , islandWiring(services)

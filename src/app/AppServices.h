@@ -47,6 +47,7 @@
 namespace norv {
 
 class AppServices;
+class DiagnosticsSink;
 class HotKeyBackend;
 class InputEventTapFactory;
 class InputLockOverlay;
@@ -65,7 +66,7 @@ struct AppPlatformEdge
     /** The root the hwmon sensors and fans are read under ("/" on a machine). */
     QString hwmonRoot;
     std::function<DynamicIslandController::Collaborators(AppServices &)> island;
-    std::function<std::unique_ptr<HotKeyBackend>()> hotKeys;
+    std::function<std::unique_ptr<HotKeyBackend>(DiagnosticsSink &)> hotKeys;
     std::function<MonitorSidebarController::Options()> sidePanel;
 
     /** evdev, udev, hwmon, X11 or portal hot keys, the island on the X11 desktop. */

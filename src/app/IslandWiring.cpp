@@ -71,6 +71,7 @@ DynamicIslandController::Collaborators IslandWiring::controllerCollaborators(App
     collaborators.viewServices = [&services] {
         return services.background().islandWiring.viewServices();
     };
+    collaborators.diagnostics = &services.diagnostics;
     return collaborators;
 }
 

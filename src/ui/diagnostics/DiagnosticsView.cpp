@@ -137,8 +137,6 @@ void DiagnosticsView::showEvent(QShowEvent *event)
         runInBackground(this, m_services.machineSummary,
                         [this](MachineSummary summary) { m_summary = std::move(summary); });
     }
-    m_services.store->log(QStringLiteral("INFO"), NorvLogCategory::app,
-                          QStringLiteral("Diagnostics open"));
 }
 
 void DiagnosticsView::refreshStatus()

@@ -19,9 +19,8 @@ class ModuleStates;
 
 /**
  * The diagnostics screen: the monitor and island status cards (following ModuleStates), the
- * in-app log newest first,
- * Clear, and Export of the text report. Every time it is shown it notes "Diagnostics open" in
- * the log and reads the machine summary off the UI thread.
+ * in-app log newest first, Clear, and Export of the text report. Every time it is shown it reads
+ * the machine summary off the UI thread.
  */
 class DiagnosticsView : public QWidget
 {

@@ -71,15 +71,16 @@ public:
         edge.inputDevices = [] { return std::make_shared<devicetest::FakeTapFactory>(); };
         edge.hwmonRoot =
             qEnvironmentVariable("NORV_TEST_DATA") + QStringLiteral("/monitor/hwmon-none");
-        edge.island = [](AppServices &) {
+        edge.island = [](AppServices &all) {
             DynamicIslandController::Collaborators island;
             island.screens = [] { return QList<IslandScreen>{laptopScreen()}; };
             island.backendFactory = [](QWidget &) { return std::make_unique<QuietIslandWindow>(); };
             island.pointer = [] { return std::optional<QPointF>(); };
             island.followQtScreens = false;
+            island.diagnostics = &all.diagnostics;
             return island;
         };
-        edge.hotKeys = [this] {
+        edge.hotKeys = [this](DiagnosticsSink &) {
             auto made = std::make_unique<test::RecordingHotKeyBackend>();
             hotKeys = made.get();
             return made;
@@ -345,4 +346,22 @@ TEST_F(ModuleStatesTableTest, EveryModuleSwitchSaysWhatItSwitches)
             EXPECT_EQ(row->accessibleName(), title);
         }
     }
+}
+
+TEST_F(ModuleStatesTableTest, TheIslandStartingAndStoppingIsInTheDiagnosticsLog)
+{
+    services->moduleStates.setEnabled(NorvModuleID::dynamicIsland, true);
+    settle();
+    services->moduleStates.setEnabled(NorvModuleID::dynamicIsland, false);
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return services->diagnostics.entries().size() >= 2; }));
+    QStringList messages;
+    for (const DiagnosticsEntry &entry : services->diagnostics.entries())
+        messages << entry.message;
+    // Newest first, in the application's language.
+    const QLocale language = services->appLocale();
+    EXPECT_EQ(messages.value(0), L10n::tr(QStringLiteral("diag.event.islandStopped"), language));
+    EXPECT_EQ(messages.value(1),
+              L10n::format(L10n::tr(QStringLiteral("diag.event.islandStarted"), language),
+                           {QStringLiteral("eDP-1")}, language));
 }

@@ -55,20 +55,20 @@ struct DiagnosticsViewFixture : ::testing::Test
 
 } // namespace
 
-TEST_F(DiagnosticsViewFixture, EveryVisitAddsOneDiagnosticsOpenEntryShownNewestFirst)
+TEST_F(DiagnosticsViewFixture, EntriesShowNewestFirstAndAVisitAddsNone)
 {
     auto view = makeView();
+    store.log(QStringLiteral("INFO"), NorvLogCategory::app, QStringLiteral("first"));
+    store.log(QStringLiteral("WARNING"), NorvLogCategory::cleaner, QStringLiteral("second"));
     view->show();
     view->hide();
     view->show();
     ASSERT_TRUE(test::processEventsUntil([&] { return store.entries().size() == 2; }));
-    for (const DiagnosticsEntry &entry : store.entries()) {
-        EXPECT_EQ(entry.message, "Diagnostics open");
-        EXPECT_EQ(entry.level, "INFO");
-        EXPECT_EQ(entry.category, "app");
-    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.entries().size(), 2) << "opening the screen is not an event";
     auto *list = view->findChild<QListWidget *>(QStringLiteral("diagnosticsEntries"));
-    EXPECT_EQ(list->count(), 2);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "second");
 
     view->findChild<QPushButton *>(QStringLiteral("diagnosticsClear"))->click();
     ASSERT_TRUE(test::processEventsUntil([&] { return store.entries().isEmpty(); }));

@@ -1,4 +1,5 @@
 #include "core/base/Clock.h"
+#include "core/common/L10n.h"
 #include "core/diagnostics/DiagnosticsStore.h"
 
 #include "support/TestSupport.h"
@@ -165,4 +166,87 @@ TEST_F(DiagnosticsReport, ListsEntriesNewestFirstInTheLocalesShortFormat)
                              "[ERROR] cleaner \u2014 2/1/25 2:05 AM \u2014 "
                              "Delete failed /tmp/x: Permission denied\n"
                              "[INFO] app \u2014 1/31/25 12:05 PM \u2014 Diagnostics open"));
+}
+
+namespace {
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+
+struct SinkCase
+{
+    const char *name;
+    DiagnosticsLevel level;
+    QString key;
+    QVariantList arguments;
+    QString english;
+    QString russian;
+};
+
+} // namespace
+
+TEST(DiagnosticsSinkReport, EntriesInTheInterfaceLanguageWithTheirArgumentsMadeFitToShow)
+{
+    const QString longPath = QStringLiteral("/home/u/") + QString(400, QLatin1Char('a'));
+    const SinkCase cases[] = {
+        {"plain",
+         DiagnosticsLevel::info,
+         QStringLiteral("diag.event.unlocked"),
+         {},
+         QStringLiteral("Input unlocked"),
+         QStringLiteral("Ввод разблокирован")},
+        {"bytes",
+         DiagnosticsLevel::info,
+         QStringLiteral("diag.event.reclaimFinished.user"),
+         {diagnosticsBytes(1500000)},
+         QStringLiteral("Memory reclaimed on request: 1.5 MB released"),
+         QStringLiteral("Память освобождена по запросу: 1,5 МБ")},
+        {"table text",
+         DiagnosticsLevel::warning,
+         QStringLiteral("diag.event.shortcutTaken"),
+         {diagnosticsText(QStringLiteral("shortcut.toggleDynamicIsland")),
+          QStringLiteral("Super+I")},
+         QString(),
+         QString()},
+        {"outside name with a line break",
+         DiagnosticsLevel::warning,
+         QStringLiteral("diag.event.cleanFailedFile"),
+         {QStringLiteral("/tmp/evil\nname\t<b>x</b>"), QStringLiteral("in use")},
+         QStringLiteral("Could not remove /tmp/evil name <b>x</b>: in use"),
+         QStringLiteral("Не удалось удалить /tmp/evil name <b>x</b>: in use")},
+        {"long path",
+         DiagnosticsLevel::error,
+         QStringLiteral("diag.event.cleanFailedFile"),
+         {longPath, QStringLiteral("gone")},
+         QString(),
+         QString()},
+    };
+    for (const SinkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QLocale &locale : {kEnglish, kRussian}) {
+            FixedClock clock(kStart);
+            DiagnosticsStore store(clock, [locale] { return locale; });
+            DiagnosticsSink &sink = store;
+            sink.report(c.level, NorvLogCategory::cleaner, c.key, c.arguments);
+            settle(store, 1);
+            const DiagnosticsEntry entry = store.entries().constFirst();
+            EXPECT_EQ(entry.level, toString(c.level));
+            EXPECT_EQ(entry.category, QStringLiteral("cleaner"));
+            EXPECT_FALSE(entry.message.contains(QLatin1Char('\n')));
+            EXPECT_FALSE(entry.message.contains(QLatin1String("diag.")));
+            const QString &expected = locale == kEnglish ? c.english : c.russian;
+            if (!expected.isEmpty()) {
+                EXPECT_EQ(entry.message, expected);
+            }
+            if (c.key == QLatin1String("diag.event.shortcutTaken")) {
+                EXPECT_TRUE(entry.message.contains(
+                    L10n::tr(QStringLiteral("shortcut.toggleDynamicIsland"), locale)));
+                EXPECT_TRUE(entry.message.contains(QStringLiteral("Super+I")));
+            }
+            if (c.arguments.value(0) == longPath) {
+                EXPECT_LT(entry.message.size(), DiagnosticsStore::argumentLimit + 60);
+                EXPECT_TRUE(entry.message.contains(QStringLiteral("\u2026")));
+            }
+        }
+    }
 }
