@@ -5,6 +5,7 @@
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/devicecontrol/InputLockService.h"
+#include "core/diagnostics/DiagnosticsReport.h"
 #include "core/diagnostics/DiagnosticsStore.h"
 #include "core/diagnostics/ReportingProcessSignaller.h"
 #include "core/island/IslandAnimationPolicy.h"
@@ -107,6 +108,13 @@ ScreenFactory appScreenFactory(AppServices &services)
             DiagnosticsView::Services services;
             services.store = &all.diagnostics;
             services.states = &all.moduleStates;
+            services.reportState = [app, locale] {
+                DiagnosticsReport report =
+                    DiagnosticsReport::state(app->moduleStates, app->config, locale);
+                report.generated = Clock::system().now();
+                report.entries = app->diagnostics.entries();
+                return report;
+            };
             services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
             return new DiagnosticsView(std::move(services), locale, parent);
         }

@@ -7,7 +7,6 @@
 #include "core/common/L10n.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <QThread>
 
 namespace norv {
@@ -116,23 +115,6 @@ void DiagnosticsStore::removeAll()
         return;
     m_entries.clear();
     emit entriesChanged();
-}
-
-QString DiagnosticsStore::exportReport(const QString &macSummary) const
-{
-    QStringList lines;
-    lines.reserve(m_entries.size());
-    const QString separator = QStringLiteral(" \u2014 ");
-    for (const DiagnosticsEntry &entry : m_entries) {
-        const QString date =
-            m_locale.toString(entry.date.toTimeZone(m_timeZone), QLocale::ShortFormat);
-        lines.append(QLatin1Char('[') + entry.level + QStringLiteral("] ") + entry.category +
-                     separator + date + separator + entry.message);
-    }
-    // Qt::ISODate drops the milliseconds and marks UTC with "Z": 2025-01-31T09:05:00Z.
-    return QStringLiteral("Norv Diagnostic Report\nGenerated: ") +
-           m_clock.now().toUTC().toString(Qt::ISODate) + QLatin1Char('\n') + macSummary +
-           QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
 } // namespace norv

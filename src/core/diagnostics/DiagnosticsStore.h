@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
-#include <QTimeZone>
 
 #include <functional>
 
@@ -18,7 +17,7 @@ class Clock;
 
 /**
  * The in-app diagnostics log: a short in-memory list of entries, newest first, shown by the
- * diagnostics screen and exported as a plain-text report. Services report to it as
+ * diagnostics screen and exported with the report (DiagnosticsReport). Services report to it as
  * their DiagnosticsSink: each event becomes an entry in the interface language and a line in the
  * journal (in English, through the event's log category). Nothing is persisted.
  *
@@ -54,17 +53,6 @@ public:
     void report(DiagnosticsLevel level, NorvLogCategory category, const QString &key,
                 const QVariantList &arguments = {}) override;
 
-    /**
-     * The report text: a header with the generation time (ISO 8601, UTC, whole seconds), the
-     * machine summary line, then one "[LEVEL] category — date — message" line per entry, newest
-     * first. Store's thread.
-     */
-    QString exportReport(const QString &macSummary) const;
-
-    /** Locale and time zone for entry dates in the report; the system's by default. */
-    void setReportLocale(const QLocale &locale) { m_locale = locale; }
-    void setReportTimeZone(const QTimeZone &timeZone) { m_timeZone = timeZone; }
-
 signals:
     void entriesChanged();
 
@@ -75,8 +63,6 @@ private:
     Clock &m_clock;
     std::function<QLocale()> m_interfaceLocale;
     QList<DiagnosticsEntry> m_entries;
-    QLocale m_locale = QLocale::system();
-    QTimeZone m_timeZone = QTimeZone::systemTimeZone();
 };
 
 } // namespace norv

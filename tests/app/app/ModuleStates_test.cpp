@@ -1,6 +1,7 @@
 #include "app/AppScreens.h"
 #include "app/AppServices.h"
 #include "core/common/L10n.h"
+#include "core/diagnostics/DiagnosticsReport.h"
 #include "core/island/IslandScreen.h"
 #include "core/island/IslandWindowBackend.h"
 #include "support/TestSupport.h"
@@ -147,6 +148,16 @@ public:
         }
         return values.value(index);
     }
+    QString reportLine(NorvModuleID id)
+    {
+        const DiagnosticsReport report =
+            DiagnosticsReport::state(services->moduleStates, services->config, kEnglish);
+        for (const DiagnosticsReport::Line &line : report.modules) {
+            if (line.name == L10n::tr(localizationKey(id), kEnglish))
+                return line.value;
+        }
+        return {};
+    }
     void press(ShortcutAction action)
     {
         const ShortcutBinding binding = services->background().shortcuts.binding(action);
@@ -197,6 +208,7 @@ public:
         EXPECT_EQ(overview().moduleStatus(NorvModuleID::dynamicIsland), active(on));
         EXPECT_EQ(settingsModule(NorvModuleID::dynamicIsland)->isChecked(), on);
         EXPECT_EQ(diagnosticsCard(1), active(on));
+        EXPECT_TRUE(reportLine(NorvModuleID::dynamicIsland).endsWith(active(on)));
     }
 };
 
@@ -258,6 +270,9 @@ TEST_F(ModuleStatesTableTest, TheOverviewAndSettingsSwitchesOfEveryOtherModuleAg
                 EXPECT_EQ(services->config.isModuleEnabled(id), on);
                 EXPECT_EQ(overview().moduleSwitch(id)->isChecked(), on);
                 EXPECT_EQ(settingsModule(id)->isChecked(), on);
+                EXPECT_TRUE(reportLine(id).startsWith(L10n::tr(
+                    on ? QStringLiteral("diag.report.on") : QStringLiteral("diag.report.off"),
+                    kEnglish)));
             }
         }
     }
@@ -268,7 +283,7 @@ TEST_F(ModuleStatesTableTest, TheOverviewAndSettingsSwitchesOfEveryOtherModuleAg
     EXPECT_EQ(overview().moduleSwitch(NorvModuleID::diagnostics), nullptr);
 }
 
-TEST_F(ModuleStatesTableTest, BusyStatesReachTheOverviewAndDiagnostics)
+TEST_F(ModuleStatesTableTest, BusyStatesReachTheOverviewDiagnosticsAndTheReport)
 {
     struct Busy
     {
@@ -305,6 +320,7 @@ TEST_F(ModuleStatesTableTest, BusyStatesReachTheOverviewAndDiagnostics)
             if (row.diagnosticsCard >= 0) {
                 EXPECT_EQ(diagnosticsCard(row.diagnosticsCard), active(on));
             }
+            EXPECT_TRUE(reportLine(row.id).endsWith(active(on)));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "core/base/Clock.h"
 #include "core/common/L10n.h"
+#include "core/diagnostics/DiagnosticsReport.h"
 #include "core/diagnostics/DiagnosticsStore.h"
 
 #include "support/TestSupport.h"
@@ -131,47 +132,78 @@ TEST(DiagnosticsStore, ClearAndLogFromAnotherThreadApplyInCallOrder)
     EXPECT_EQ(messages(store), QStringList{QStringLiteral("kept")});
 }
 
-class DiagnosticsReport : public ::testing::Test
-{
-protected:
-    DiagnosticsReport()
-    {
-        store.setReportLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        store.setReportTimeZone(QTimeZone(3 * 3600));
-    }
-    FixedClock clock{kStart};
-    DiagnosticsStore store{clock};
-};
-
-TEST_F(DiagnosticsReport, EmptyStoreGivesTheHeaderAndSummaryEndingInANewline)
-{
-    EXPECT_EQ(store.exportReport(QStringLiteral("XPS 13 9310 · Ubuntu 22.04")),
-              QStringLiteral("Norv Diagnostic Report\n"
-                             "Generated: 2025-01-31T09:05:00Z\n"
-                             "XPS 13 9310 · Ubuntu 22.04\n"));
-}
-
-TEST_F(DiagnosticsReport, ListsEntriesNewestFirstInTheLocalesShortFormat)
-{
-    store.log(QStringLiteral("INFO"), NorvLogCategory::app, QStringLiteral("Diagnostics open"));
-    clock.advance(3600 * 14);
-    store.log(QStringLiteral("ERROR"), NorvLogCategory::cleaner,
-              QStringLiteral("Delete failed /tmp/x: Permission denied"));
-    settle(store, 2);
-
-    EXPECT_EQ(store.exportReport(QStringLiteral("Linux · Debian GNU/Linux 12")),
-              QStringLiteral("Norv Diagnostic Report\n"
-                             "Generated: 2025-01-31T23:05:00Z\n"
-                             "Linux · Debian GNU/Linux 12\n"
-                             "[ERROR] cleaner \u2014 2/1/25 2:05 AM \u2014 "
-                             "Delete failed /tmp/x: Permission denied\n"
-                             "[INFO] app \u2014 1/31/25 12:05 PM \u2014 Diagnostics open"));
-}
-
-namespace {
-
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+
+DiagnosticsReport reportAt(const QDateTime &generated)
+{
+    DiagnosticsReport report;
+    report.generated = generated;
+    report.machine.modelName = QStringLiteral("XPS 13 9310");
+    report.machine.osVersionString = QStringLiteral("Ubuntu 22.04");
+    report.machine.osMarketingName = QStringLiteral("Jammy Jellyfish");
+    report.machine.chipName = QStringLiteral("Intel Core i7-1185G7");
+    report.machine.architecture = QStringLiteral("x86_64");
+    report.machine.physicalMemoryBytes = 16ULL << 30;
+    report.modules = {{QStringLiteral("Smart Cleaner"), QStringLiteral("on, Active")}};
+    report.settings = {{QStringLiteral("Language"), QStringLiteral("English")}};
+    return report;
+}
+
+TEST(DiagnosticsReportText, HoldsEverySectionAndEndsWithANewline)
+{
+    const QString text = reportAt(kStart).text(kEnglish, QTimeZone(3 * 3600));
+    EXPECT_EQ(text, QStringLiteral("Norv diagnostic report\n"
+                                   "Generated: 2025-01-31T09:05:00Z\n"
+                                   "\n"
+                                   "Computer\n"
+                                   "  Model: XPS 13 9310\n"
+                                   "  System: Ubuntu 22.04 (Jammy Jellyfish)\n"
+                                   "  Processor: Intel Core i7-1185G7\n"
+                                   "  Architecture: x86_64\n"
+                                   "  Memory: 17.18 GB\n"
+                                   "\n"
+                                   "Modules\n"
+                                   "  Smart Cleaner: on, Active\n"
+                                   "\n"
+                                   "Settings\n"
+                                   "  Language: English\n"
+                                   "\n"
+                                   "Log\n"
+                                   "  No entries\n"));
+}
+
+TEST(DiagnosticsReportText, ListsEntriesNewestFirstOneLineEachInTheReportsTimeZone)
+{
+    FixedClock clock(kStart);
+    DiagnosticsStore store(clock);
+    store.log(QStringLiteral("INFO"), NorvLogCategory::app, QStringLiteral("Input unlocked"));
+    clock.advance(3600 * 14);
+    store.log(QStringLiteral("ERROR"), NorvLogCategory::cleaner,
+              QStringLiteral("Could not remove /tmp/x\ny: Permission denied"));
+    settle(store, 2);
+
+    DiagnosticsReport report = reportAt(clock.now());
+    report.entries = store.entries();
+    const QString text = report.text(kEnglish, QTimeZone(3 * 3600));
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral("Log\n"
+                       "[ERROR] cleaner \u2014 2025-02-01T02:05:00+03:00 \u2014 "
+                       "Could not remove /tmp/x y: Permission denied\n"
+                       "[INFO] app \u2014 2025-01-31T12:05:00+03:00 \u2014 Input unlocked\n")))
+        << text.toStdString();
+    EXPECT_EQ(report.fileName(QTimeZone(3 * 3600)), QStringLiteral("norv-report-2025-02-01.txt"));
+    EXPECT_EQ(report.fileName(QTimeZone::utc()), QStringLiteral("norv-report-2025-01-31.txt"));
+}
+
+TEST(DiagnosticsReportText, HeadingsFollowTheInterfaceLanguage)
+{
+    const QString text = reportAt(kStart).text(kRussian, QTimeZone::utc());
+    for (const char *heading : {"Диагностический отчёт Norv\n", "\nКомпьютер\n", "\nМодули\n",
+                                "\nНастройки\n", "\nЖурнал\n", "  Записей нет\n"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(heading))) << heading;
+    EXPECT_FALSE(text.contains(QStringLiteral("Log")));
+}
 
 struct SinkCase
 {
@@ -182,8 +214,6 @@ struct SinkCase
     QString english;
     QString russian;
 };
-
-} // namespace
 
 TEST(DiagnosticsSinkReport, EntriesInTheInterfaceLanguageWithTheirArgumentsMadeFitToShow)
 {
