@@ -175,7 +175,8 @@ AppServices::IslandData &AppServices::islandData()
 }
 
 AppServices::Background::Background(AppServices &services)
-    : fans(services.smc, services.store, TimerScheduler::mainThread())
+    : fans(services.smc, services.store, TimerScheduler::mainThread(),
+           FanControlService::Recovery::giveBackAbandonedFans, &services.diagnostics)
     , cleanerHistory(services.store, Clock::system())
     , cleaner(services.store, cleanerHistory, Clock::system(), CleanerLocations::current(),
               std::make_shared<ProcOpenFiles>(), uint(::geteuid()), &services.diagnostics)
