@@ -224,7 +224,7 @@ AppServices::IslandData::IslandData(AppServices &services)
     // $XDG_DATA_HOME, or ~/.local/share.
     , calendar(services.store, std::make_shared<LibicalCalendarParser>(),
                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-               Clock::system())
+               Clock::system(), {}, &services.diagnostics)
 {
     calendar.setLocale(services.appLocale());
     QObject::connect(&services.config, &AppConfiguration::languageChanged, &calendar,

@@ -37,14 +37,13 @@ GlobalShortcutManager::GlobalShortcutManager(PreferencesStore &store, HotKeyBack
         m_handlerInstalled = true;
         connect(&m_backend, &HotKeyBackend::activated, this, &GlobalShortcutManager::onActivated);
         connect(&m_backend, &HotKeyBackend::availabilityChanged, this, [this] {
-            if (!m_backend.isAvailable()) {
+            if (!m_backend.isAvailable() && m_diagnostics)
+                m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::app,
+                                      QStringLiteral("diag.event.shortcutsUnavailable"));
+            else if (!m_backend.isAvailable())
                 qCWarning(NorvLogger::log(NorvLogCategory::app),
                           "Global shortcuts: %s is not available; no shortcut works",
                           qUtf8Printable(m_backend.name()));
-                if (m_diagnostics)
-                    m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::app,
-                                          QStringLiteral("diag.event.shortcutsUnavailable"));
-            }
             Q_EMIT hotKeyServiceAvailabilityChanged();
         });
     }
