@@ -82,9 +82,19 @@ void DiagnosticsStore::report(DiagnosticsLevel level, NorvLogCategory category, 
         qCCritical(logCategory, "%s", qUtf8Printable(journal));
         break;
     }
-    const QLocale locale = m_interfaceLocale ? m_interfaceLocale() : kEnglish;
-    log(toString(level), category,
-        L10n::format(L10n::tr(key, locale), inLanguage(bounded, locale), locale));
+    // The time is the call's; the interface language is read on the store's thread, where the
+    // configuration that knows it lives.
+    DiagnosticsEntry entry{QUuid::createUuid(), m_clock.now(), toString(level), toString(category),
+                           QString()};
+    QMetaObject::invokeMethod(
+        this,
+        [this, entry, key, bounded]() mutable {
+            const QLocale locale = m_interfaceLocale ? m_interfaceLocale() : kEnglish;
+            entry.message =
+                L10n::format(L10n::tr(key, locale), inLanguage(bounded, locale), locale);
+            insert(entry);
+        },
+        Qt::QueuedConnection);
 }
 
 void DiagnosticsStore::log(const QString &level, NorvLogCategory category, const QString &message)

@@ -37,7 +37,8 @@ public:
     /** The longest text argument of an event, in UTF-16 units; longer ones are cut. */
     static constexpr qsizetype argumentLimit = 240;
 
-    /** `interfaceLocale` gives the language of new entries; English when unset. */
+    /** `interfaceLocale` gives the language of new entries, asked on the store's thread;
+     *  English when unset. */
     explicit DiagnosticsStore(Clock &clock, std::function<QLocale()> interfaceLocale = {},
                               QObject *parent = nullptr);
 
