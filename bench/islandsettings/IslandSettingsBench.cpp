@@ -16,6 +16,7 @@
 
 #include "core/base/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
+#include "core/overview/ModuleStates.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
@@ -287,12 +288,11 @@ int main(int argc, char **argv)
         const double placeholderCpu = cpuOver(seconds);
         delete placeholder;
 
+        ModuleStates states(config, island, &monitor, nullptr, {});
         OverviewView::Services services;
         services.monitor = &monitor;
-        services.config = &config;
-        services.island = &island;
+        services.states = &states;
         services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
-        services.islandRunning = [] { return false; };
         auto *overview = new OverviewView(
             std::move(services), [](NorvDestination) {}, locale, &window);
         layout->addWidget(overview);

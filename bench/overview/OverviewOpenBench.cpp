@@ -7,6 +7,7 @@
 
 #include "core/base/TimerScheduler.h"
 #include "core/monitor/SystemMonitorService.h"
+#include "core/overview/ModuleStates.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
@@ -147,13 +148,13 @@ int main(int argc, char **argv)
         monitor.refresh();
     }
 
+    ModuleStates states(config, island, &monitor, nullptr, {});
+
     const auto overview = [&]() -> QWidget * {
         OverviewView::Services services;
         services.monitor = &monitor;
-        services.config = &config;
-        services.island = &island;
+        services.states = &states;
         services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
-        services.islandRunning = [] { return false; };
         return new OverviewView(
             std::move(services), [](NorvDestination) {}, QLocale(QStringLiteral("en_US")));
     };

@@ -5,7 +5,9 @@
 #include "core/cleaner/CleanerEngine.h"
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/devicecontrol/InputLockService.h"
+#include "core/diagnostics/DiagnosticsReport.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/diagnostics/ReportingProcessSignaller.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/data/calendar/IslandCalendarReader.h"
 #include "core/island/data/events/DynamicIslandStateManager.h"
@@ -52,9 +54,10 @@ SettingsView::Services settingsServices(AppServices &all)
     services.setSamplerInterval = [app](double seconds) {
         app->monitor.setUpdateInterval(seconds);
     };
+    services.states = &all.moduleStates;
+    // The panel itself follows its setting (AppServices::Background); only a new edge needs a
+    // word.
     MonitorSidebarController *sidebar = &background.sidebar;
-    services.showSidePanel = [sidebar] { sidebar->show(); };
-    services.hideSidePanel = [sidebar] { sidebar->hide(); };
     services.repositionSidePanel = [sidebar] { sidebar->reposition(); };
     services.permissionRows = [] {
         QList<SettingsView::PermissionRow> rows;
@@ -65,7 +68,7 @@ SettingsView::Services settingsServices(AppServices &all)
     };
     services.openPermissionHelp = [app](const QString &id) {
         if (const auto kind = enumFromString<PermissionKind>(id))
-            PermissionManager(app->permissions).openSettings(*kind);
+            PermissionManager(*app->permissions).openSettings(*kind);
     };
     services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
     return services;
@@ -86,22 +89,8 @@ ScreenFactory appScreenFactory(AppServices &services)
             // The first screen: it holds only first-tier services, none of them started yet.
             OverviewView::Services services;
             services.monitor = &all.monitor;
-            services.config = &all.config;
-            services.island = &all.islandConfig;
-            services.inputLock = &all.inputLock;
+            services.states = &all.moduleStates;
             services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
-            services.islandRunning = [island] { return island->isRunning(); };
-            services.watchIslandRunning = [island](QObject *receiver,
-                                                   std::function<void()> changed) {
-                QObject::connect(island, &DynamicIslandController::runningChanged, receiver,
-                                 [changed] { changed(); });
-            };
-            // Starting the island needs the rest of the services; they are made then at the
-            // latest.
-            services.applyIslandSettingsChange = [app] {
-                app->background();
-                app->island.applySettingsChange();
-            };
             return new OverviewView(std::move(services), navigate, locale, parent);
         }
         case NorvDestination::smartCleaner: {
@@ -112,11 +101,19 @@ ScreenFactory appScreenFactory(AppServices &services)
         case NorvDestination::deviceControl:
             return new DeviceControlView(
                 all.inputLock, all.config, locale,
-                [app] { PermissionManager(app->permissions).openDeviceControlSettings(); }, parent);
+                [app] { PermissionManager(*app->permissions).openDeviceControlSettings(); },
+                parent);
         case NorvDestination::diagnostics: {
             DiagnosticsView::Services services;
             services.store = &all.diagnostics;
-            services.monitorRunning = [app] { return app->monitor.isRunning(); };
+            services.states = &all.moduleStates;
+            services.reportState = [app, locale] {
+                DiagnosticsReport report =
+                    DiagnosticsReport::state(app->moduleStates, app->config, locale);
+                report.generated = Clock::system().now();
+                report.entries = app->diagnostics.entries();
+                return report;
+            };
             services.machineSummary = [] { return LinuxMachineFacts::currentSummary(); };
             return new DiagnosticsView(std::move(services), locale, parent);
         }
@@ -128,7 +125,8 @@ ScreenFactory appScreenFactory(AppServices &services)
             services.fans = &all.background().fans;
             services.reclaim = &all.reclaim;
             services.config = &all.config;
-            services.signaller = std::make_shared<LinuxProcessSignaller>();
+            services.signaller = std::make_shared<ReportingProcessSignaller>(
+                std::make_shared<LinuxProcessSignaller>(), all.diagnostics);
             return new SystemMonitorView(std::move(services), locale, parent);
         }
         case NorvDestination::dynamicIsland: {

@@ -34,35 +34,35 @@ namespace norv {
 
 namespace {
 
-LinuxPermissionBackend::Options permissionOptions(AppServices &services)
+std::unique_ptr<PermissionBackend> linuxPermissions(AppServices &services)
 {
     LinuxPermissionBackend::Options options = LinuxPermissionBackend::systemOptions();
     // Where no opener can show the help page, Norv shows the same help itself.
     options.showHelp = [&services](PermissionKind kind) {
         PermissionHelpDialog::present(kind, services.appLocale());
     };
-    return options;
+    return std::make_unique<LinuxPermissionBackend>(std::move(options));
 }
 
-std::shared_ptr<InputEventTapFactory> inputDevices()
+std::shared_ptr<InputEventTapFactory> linuxInputDevices()
 {
     EvdevEventTap::Options tap;
     tap.passThrough = std::make_shared<UinputPassThroughFactory>();
     return std::make_shared<EvdevEventTapFactory>(tap);
 }
 
-std::unique_ptr<HotKeyBackend> hotKeyBackend()
+std::unique_ptr<HotKeyBackend> linuxHotKeys(DiagnosticsSink &diagnostics)
 {
     std::unique_ptr<HotKeyBackend> made = createHotKeyBackend();
     if (!made) {
-        qCWarning(NorvLogger::log(NorvLogCategory::app),
-                  "Global shortcuts: no hot-key service in this session; no shortcut works");
+        diagnostics.report(DiagnosticsLevel::warning, NorvLogCategory::app,
+                           QStringLiteral("diag.event.shortcutsUnavailable"));
         made = std::make_unique<UnavailableHotKeyBackend>();
     }
     return made;
 }
 
-MonitorSidebarController::Options sidebarOptions()
+MonitorSidebarController::Options linuxSidePanel()
 {
     MonitorSidebarController::Options options;
     // The monitor side panel stays on every desktop, which Qt has no window flag for.
@@ -73,8 +73,7 @@ MonitorSidebarController::Options sidebarOptions()
     return options;
 }
 
-NorvShortcutRouter::Collaborators shortcutRoutes(CleanerEngine &cleaner,
-                                                 MonitorSidebarController &sidebar)
+NorvShortcutRouter::Collaborators shortcutRoutes(CleanerEngine &cleaner, AppConfiguration &config)
 {
     NorvShortcutRouter::Collaborators routes;
     routes.startCleanerScan = [&cleaner] {
@@ -82,38 +81,66 @@ NorvShortcutRouter::Collaborators shortcutRoutes(CleanerEngine &cleaner,
         return cleaner.scan(QSet<CleanerCategory>(all.begin(), all.end())) ==
                CleanerEngine::ScanRequest::started;
     };
-    routes.toggleMonitorSidebar = [&sidebar] { sidebar.toggle(); };
+    // The side panel follows its setting: the shortcut flips the setting, so the settings screen
+    // shows what the panel does.
+    routes.toggleMonitorSidebar = [&config] {
+        config.setMonitorSidebarEnabled(!config.monitorSidebarEnabled());
+    };
     return routes;
 }
 
 } // namespace
 
-AppServices::AppServices()
-    : store(PreferencesStore::standardFilePath())
+AppPlatformEdge AppPlatformEdge::linuxDesktop()
+{
+    AppPlatformEdge edge;
+    edge.permissions = &linuxPermissions;
+    edge.inputDevices = &linuxInputDevices;
+    // NORV_HWMON_ROOT points the sensors and fans at a captured /sys tree, as "norv fans --root".
+    edge.hwmonRoot = qEnvironmentVariable("NORV_HWMON_ROOT", QStringLiteral("/"));
+    edge.island = &IslandWiring::controllerCollaborators;
+    edge.hotKeys = &linuxHotKeys;
+    edge.sidePanel = &linuxSidePanel;
+    return edge;
+}
+
+AppServices::AppServices(AppPlatformEdge platformEdge)
+    : edge(std::move(platformEdge))
+    , store(PreferencesStore::standardFilePath())
     , islandConfig(store)
     , config(
           store, [this]() -> DynamicIslandConfiguration & { return islandConfig; }, nullptr,
           AppConfiguration::firstLanguage(QLocale::system().uiLanguages()))
     , presenter(navigation)
-    , diagnostics(Clock::system())
-    , permissions(permissionOptions(*this))
-    , inputLock(permissions, inputDevices(), TimerScheduler::mainThread(), Clock::system(), config)
-    // NORV_HWMON_ROOT points the sensors and fans at a captured /sys tree, as "norv fans --root".
-    , smc(qEnvironmentVariable("NORV_HWMON_ROOT", QStringLiteral("/")), store, &fanGuard)
+    , diagnostics(Clock::system(), [this] { return appLocale(); })
+    , permissions(edge.permissions(*this))
+    , inputLock(*permissions, edge.inputDevices(), TimerScheduler::mainThread(), Clock::system(),
+                config, &diagnostics)
+    , smc(edge.hwmonRoot, store, &fanGuard)
     , monitorReader(QStringLiteral("/"), QString(),
                     QLocale::system().name().section(QLatin1Char('_'), 0, 0))
     , reclaim(
           reclaimExecutor,
           {[this] { monitor.refresh(); }, [this] { return monitor.memorySnapshotForReclaim(); }},
-          TimerScheduler::mainThread(), Clock::system())
+          TimerScheduler::mainThread(), Clock::system(), &diagnostics)
     , monitor(monitorReader, smc, TimerScheduler::mainThread(),
               [this](const MemorySnapshot &memory) { reclaim.evaluateThreshold(memory); })
     , animationPolicy([this] { return islandConfig.appliedSnapshot(); })
     , islandState(TimerScheduler::mainThread(), animationPolicy,
                   [this] { return config.islandNotificationDurationSeconds(); })
     , island(islandConfig, islandState, animationPolicy, TimerScheduler::mainThread(),
-             IslandWiring::controllerCollaborators(*this))
+             edge.island(*this))
+    , moduleStates(config, islandConfig, &monitor, &inputLock,
+                   {[this] { return island.isRunning(); },
+                    // Starting the island needs the rest of the services; they are made then at
+                    // the latest.
+                    [this] {
+                        background();
+                        island.applySettingsChange();
+                    }})
 {
+    QObject::connect(&island, &DynamicIslandController::runningChanged, &moduleStates,
+                     &ModuleStates::islandRunningChanged);
     // The reclaim service reads its settings from the configuration and reports when done.
     MemoryReclaimCoordinator::wire(reclaim, config, notifications);
 }
@@ -150,20 +177,24 @@ AppServices::IslandData &AppServices::islandData()
 }
 
 AppServices::Background::Background(AppServices &services)
-    : fans(services.smc, services.store, TimerScheduler::mainThread())
+    : fans(services.smc, services.store, TimerScheduler::mainThread(),
+           FanControlService::Recovery::giveBackAbandonedFans, &services.diagnostics)
     , cleanerHistory(services.store, Clock::system())
     , cleaner(services.store, cleanerHistory, Clock::system(), CleanerLocations::current(),
-              std::make_shared<ProcOpenFiles>(), uint(::geteuid()))
-    , hotKeys(hotKeyBackend())
-    , shortcuts(services.store, *hotKeys)
-    , sidebar(services.config, services.monitor, sidebarOptions())
-    , shortcutRouter(shortcuts, services.navigation, shortcutRoutes(cleaner, sidebar))
+              std::make_shared<ProcOpenFiles>(), uint(::geteuid()), &services.diagnostics)
+    , hotKeys(services.edge.hotKeys(services.diagnostics))
+    , shortcuts(services.store, *hotKeys, &services.diagnostics)
+    , sidebar(services.config, services.monitor, services.edge.sidePanel())
+    , shortcutRouter(shortcuts, services.navigation, shortcutRoutes(cleaner, services.config))
     , islandWiring(services)
     // The countdown window of the input lock shows itself while a lock holds a device.
     , inputLockOverlay(std::make_unique<InputLockOverlay>(services.inputLock, services.appLocale()))
 {
     // The island answers its two shortcuts itself.
     islandWiring.connectShortcuts(shortcuts);
+    // Whoever changes the side panel's setting (settings screen, shortcut), the panel follows.
+    QObject::connect(&services.config, &AppConfiguration::monitorSidebarEnabledChanged, &sidebar,
+                     &MonitorSidebarController::applyConfiguration);
 }
 
 AppServices::Background::~Background() = default;
@@ -195,7 +226,7 @@ AppServices::IslandData::IslandData(AppServices &services)
     // $XDG_DATA_HOME, or ~/.local/share.
     , calendar(services.store, std::make_shared<LibicalCalendarParser>(),
                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-               Clock::system())
+               Clock::system(), {}, &services.diagnostics)
 {
     calendar.setLocale(services.appLocale());
     QObject::connect(&services.config, &AppConfiguration::languageChanged, &calendar,

@@ -20,6 +20,7 @@
 #include "core/monitor/FanControlService.h"
 #include "core/monitor/MemoryReclaimService.h"
 #include "core/monitor/SystemMonitorService.h"
+#include "core/overview/ModuleStates.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
@@ -45,8 +46,32 @@
 
 namespace norv {
 
+class AppServices;
+class DiagnosticsSink;
 class HotKeyBackend;
+class InputEventTapFactory;
 class InputLockOverlay;
+class PermissionBackend;
+
+/**
+ * The few places where AppServices meets the machine and the desktop itself: permissions, the
+ * input devices the lock takes, the hwmon tree, the island's screens and window, the hot-key
+ * service and the side panel's window hints. The Linux ones by default (linuxDesktop()); the app's
+ * own tests hand in fakes, so the rest of the composition runs as it does in Norv.
+ */
+struct AppPlatformEdge
+{
+    std::function<std::unique_ptr<PermissionBackend>(AppServices &)> permissions;
+    std::function<std::shared_ptr<InputEventTapFactory>()> inputDevices;
+    /** The root the hwmon sensors and fans are read under ("/" on a machine). */
+    QString hwmonRoot;
+    std::function<DynamicIslandController::Collaborators(AppServices &)> island;
+    std::function<std::unique_ptr<HotKeyBackend>(DiagnosticsSink &)> hotKeys;
+    std::function<MonitorSidebarController::Options()> sidePanel;
+
+    /** evdev, udev, hwmon, X11 or portal hot keys, the island on the X11 desktop. */
+    static AppPlatformEdge linuxDesktop();
+};
 
 /**
  * Every long-lived service of the norv window process, created here and nowhere else, each given
@@ -54,8 +79,8 @@ class InputLockOverlay;
  * are declared and destroyed in reverse:
  *
  * - the constructor creates what the main window and its first screen (the overview) hold:
- *   the store, the configurations, navigation, and the monitor, input-lock and island objects,
- *   none of them started (no sampling, no device, no window);
+ *   the store, the configurations, navigation, the monitor, input-lock and island objects,
+ *   none of them started (no sampling, no device, no window), and the module states over them;
  * - background() creates the rest: fans, reclaim wiring, cleaner, shortcuts, the side panel and
  *   the island's desktop links. The app asks for it once the first frame is painted; a screen
  *   or action that needs it earlier creates it then;
@@ -70,7 +95,7 @@ public:
     struct Background;
     struct IslandData;
 
-    AppServices();
+    explicit AppServices(AppPlatformEdge edge = AppPlatformEdge::linuxDesktop());
     ~AppServices();
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
@@ -86,6 +111,7 @@ public:
     QLocale appLocale() const;
 
     // The first frame's tier, in creation order.
+    const AppPlatformEdge edge;
     PreferencesStore store;
     DynamicIslandConfiguration islandConfig;
     AppConfiguration config;
@@ -93,7 +119,7 @@ public:
     MainWindowPresenter presenter;
     DiagnosticsStore diagnostics;
     IslandNotificationFeed notifications;
-    LinuxPermissionBackend permissions;
+    std::unique_ptr<PermissionBackend> permissions;
     InputLockService inputLock;
     FanGuard fanGuard;
     HwmonSensors smc;
@@ -106,6 +132,8 @@ public:
     IslandStateManager islandState;
     /** Its window is made only when the island starts, from background() and islandData(). */
     DynamicIslandController island;
+    /** The modules' switches and busy states, which every screen and shortcut goes through. */
+    ModuleStates moduleStates;
 
     /** Created by background(), in this order. */
     struct Background

@@ -73,6 +73,7 @@ DynamicIslandController::Collaborators IslandWiring::controllerCollaborators(App
     collaborators.viewServices = [&services] {
         return services.background().islandWiring.viewServices();
     };
+    collaborators.diagnostics = &services.diagnostics;
     return collaborators;
 }
 
@@ -137,9 +138,8 @@ void IslandWiring::connectShortcuts(GlobalShortcutManager &manager)
 
 void IslandWiring::toggleDynamicIsland()
 {
-    AppConfiguration &config = m_services.config;
-    config.setDynamicIslandEnabled(!config.dynamicIslandEnabled());
-    m_services.island.applySettingsChange();
+    ModuleStates &states = m_services.moduleStates;
+    states.setEnabled(NorvModuleID::dynamicIsland, !states.isEnabled(NorvModuleID::dynamicIsland));
 }
 
 } // namespace norv

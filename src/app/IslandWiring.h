@@ -41,8 +41,8 @@ public:
      *  later turn of the event loop. */
     void connectShortcuts(GlobalShortcutManager &manager);
 
-    /** toggleDynamicIsland: flip the applied enabled flag (writes the draft), then follow the
-     *  applied settings. */
+    /** toggleDynamicIsland: flip the island's module state (the applied enabled flag, pending
+     *  edits applied with it), then follow the applied settings. */
     void toggleDynamicIsland();
 
     /** The live services an island view reads (the island window's, and the settings

@@ -60,9 +60,15 @@ void NorvApp::showStoreProblem()
         return;
     case PreferencesStore::SaveProblem::readOnlyFile:
         m_mainWindow->setNotice(QStringLiteral("settings.store.readOnly"), arguments);
+        m_services.diagnostics.report(DiagnosticsLevel::warning, NorvLogCategory::settings,
+                                      QStringLiteral("diag.event.storeReadOnly"),
+                                      {store.filePath()});
         return;
     default:
         m_mainWindow->setNotice(QStringLiteral("settings.store.unavailable"), arguments);
+        m_services.diagnostics.report(DiagnosticsLevel::error, NorvLogCategory::settings,
+                                      QStringLiteral("diag.event.storeUnavailable"),
+                                      {store.filePath()});
         return;
     }
 }

@@ -6,6 +6,7 @@
 #include "core/cleaner/CleanLock.h"
 #include "core/cleaner/CleanerDeleter.h"
 #include "core/cleaner/CleanerHistoryStore.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QDir>
@@ -30,6 +31,10 @@ qint64 saturatingAdd(qint64 a, qint64 b)
     return sum;
 }
 
+/** How many files a clean could not remove are named in the diagnostics log, one entry each;
+ *  the clean's summary counts them all. */
+constexpr qsizetype kReportedFailures = 20;
+
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -48,7 +53,7 @@ struct CleanerEngine::ScanRun
 CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &history,
                              const Clock &clock, CleanerLocations locations,
                              std::shared_ptr<const OpenFilesSource> openFiles, uint owner,
-                             QObject *parent)
+                             DiagnosticsSink *diagnostics, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_history(history)
@@ -56,6 +61,7 @@ CleanerEngine::CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &hi
     , m_scanner(locations, SafetyValidator(locations.userDirComponents), owner)
     , m_openFiles(std::move(openFiles))
     , m_owner(owner)
+    , m_diagnostics(diagnostics)
     , m_allowlist(locations.allowlist())
     , m_skippedRoots(locations.skippedRoots)
     , m_home(locations.home)
@@ -203,6 +209,9 @@ CleanerEngine::ScanRequest CleanerEngine::scan(const QSet<CleanerCategory> &cate
                     setPhase(m_categoryResults.isEmpty()
                                  ? CleanerPhase::idle()
                                  : CleanerPhase::preview(m_categoryResults));
+                    if (m_diagnostics)
+                        m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::cleaner,
+                                              QStringLiteral("diag.event.scanRefused"));
                     Q_EMIT scanRefused();
                     Q_EMIT scanFinished();
                     return;
@@ -257,9 +266,17 @@ void CleanerEngine::runNextCategory(const std::shared_ptr<ScanRun> &run)
 void CleanerEngine::finishScan(const std::shared_ptr<ScanRun> &run)
 {
     qint64 total = 0;
-    for (const CleanerCategoryResult &result : std::as_const(run->results))
+    qint64 files = 0;
+    for (const CleanerCategoryResult &result : std::as_const(run->results)) {
         total = saturatingAdd(total, result.totalBytes());
+        files += result.items.size();
+    }
     m_history.didFinishScan(total);
+    if (m_diagnostics) {
+        m_diagnostics->report(DiagnosticsLevel::info, NorvLogCategory::cleaner,
+                              QStringLiteral("diag.event.scanFinished"),
+                              {files, diagnosticsBytes(total)});
+    }
     if (m_categoryResults != run->results) {
         m_categoryResults = run->results;
         Q_EMIT categoryResultsChanged();
@@ -450,9 +467,16 @@ void CleanerEngine::cleanSelected()
                                         QStringLiteral(": ") + problem);
                         const QByteArray path =
                             folder.path.toByteArray() + '/' + name.toByteArray();
-                        qCCritical(log, "Delete failed %s: %s",
-                                   qUtf8Printable(escapedForTerminal(QFile::decodeName(path))),
-                                   qUtf8Printable(problem));
+                        if (m_diagnostics && failures.size() <= kReportedFailures) {
+                            m_diagnostics->report(DiagnosticsLevel::warning,
+                                                  NorvLogCategory::cleaner,
+                                                  QStringLiteral("diag.event.cleanFailedFile"),
+                                                  {QFile::decodeName(path), problem});
+                        } else {
+                            qCCritical(log, "Delete failed %s: %s",
+                                       qUtf8Printable(escapedForTerminal(QFile::decodeName(path))),
+                                       qUtf8Printable(problem));
+                        }
                     }
                     publish(done == count);
                 }
@@ -484,6 +508,14 @@ void CleanerEngine::cleanSelected()
                 if (changed)
                     Q_EMIT categoryResultsChanged();
                 m_cleaning = false;
+                if (m_diagnostics) {
+                    m_diagnostics->report(
+                        failures.isEmpty() ? DiagnosticsLevel::info : DiagnosticsLevel::warning,
+                        NorvLogCategory::cleaner,
+                        failures.isEmpty() ? QStringLiteral("diag.event.cleanFinished")
+                                           : QStringLiteral("diag.event.cleanFinishedWithFailures"),
+                        {qint64(deleted), diagnosticsBytes(freed), qint64(failures.size())});
+                }
                 setPhase(CleanerPhase::completed(freed, deleted, failures.size(), wasCancelled));
                 Q_EMIT cleanFinished();
             },

@@ -18,6 +18,7 @@ namespace norv {
 
 class Clock;
 class CleanerHistoryStore;
+class DiagnosticsSink;
 class PreferencesStore;
 
 /**
@@ -53,10 +54,11 @@ public:
     /**
      * `locations` fixes the allowlist; `openFiles` lists files in use (null: none); `owner` is
      * the only uid whose files are listed and deleted (the effective uid in the product).
+     * `diagnostics` hears of scan and clean results and of every file a clean could not remove.
      */
     CleanerEngine(PreferencesStore &defaults, CleanerHistoryStore &history, const Clock &clock,
                   CleanerLocations locations, std::shared_ptr<const OpenFilesSource> openFiles,
-                  uint owner, QObject *parent = nullptr);
+                  uint owner, DiagnosticsSink *diagnostics = nullptr, QObject *parent = nullptr);
     /** Cancels the work under way and waits for the workers to return. */
     ~CleanerEngine() override;
 
@@ -163,6 +165,7 @@ private:
     CleanerScanner m_scanner;
     std::shared_ptr<const OpenFilesSource> m_openFiles;
     uint m_owner;
+    DiagnosticsSink *const m_diagnostics;
     QStringList m_allowlist;
 
     CleanerPhase m_phase;

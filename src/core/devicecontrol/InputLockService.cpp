@@ -4,6 +4,7 @@
 #include "core/base/NorvLogger.h"
 #include "core/devicecontrol/InputEventSink.h"
 #include "core/devicecontrol/InputEventTap.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/permissions/PermissionBackend.h"
 #include "core/settings/AppConfiguration.h"
 
@@ -84,13 +85,15 @@ private:
 InputLockService::InputLockService(PermissionBackend &permissions,
                                    std::shared_ptr<InputEventTapFactory> taps,
                                    TimerScheduler &scheduler, const Clock &clock,
-                                   AppConfiguration &config, QObject *parent)
+                                   AppConfiguration &config, DiagnosticsSink *diagnostics,
+                                   QObject *parent)
     : QObject(parent)
     , m_permissions(permissions)
     , m_taps(std::move(taps))
     , m_scheduler(scheduler)
     , m_clock(clock)
     , m_config(config)
+    , m_diagnostics(diagnostics)
     , m_bridge(std::make_shared<Bridge>(this))
     , m_runner(m_taps, clock)
 {
@@ -301,8 +304,38 @@ void InputLockService::setState(const InputLockState &state)
 {
     if (m_state == state)
         return;
-    m_state = state;
+    const InputLockState before = std::exchange(m_state, state);
+    reportTransition(before, m_state);
     emit stateChanged();
+}
+
+void InputLockService::reportTransition(const InputLockState &before, const InputLockState &after)
+{
+    using Kind = InputLockState::Kind;
+    // A new unlock time or a permission poll is no news; a change of kind or device is.
+    if (!m_diagnostics || (before.kind == after.kind && before.mode == after.mode))
+        return;
+    switch (after.kind) {
+    case Kind::active:
+        m_diagnostics->report(DiagnosticsLevel::info, NorvLogCategory::device,
+                              after.mode == InputLockMode::trackpad
+                                  ? QStringLiteral("diag.event.locked.trackpad")
+                                  : QStringLiteral("diag.event.locked.keyboard"));
+        return;
+    case Kind::idle:
+        if (before.kind == Kind::active)
+            m_diagnostics->report(DiagnosticsLevel::info, NorvLogCategory::device,
+                                  QStringLiteral("diag.event.unlocked"));
+        return;
+    case Kind::permissionRequired:
+        m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::device,
+                              QStringLiteral("diag.event.lockNeedsPermission"));
+        return;
+    case Kind::unavailable:
+        m_diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::device,
+                              QStringLiteral("diag.event.lockFailed"));
+        return;
+    }
 }
 
 void InputLockService::setKeyboardLocked(bool value)

@@ -15,6 +15,7 @@
 namespace norv {
 
 class AppConfiguration;
+class DiagnosticsSink;
 class Clock;
 class InputEventTapFactory;
 class PermissionBackend;
@@ -56,9 +57,10 @@ public:
         bool operator==(const Access &other) const = default;
     };
 
+    /** `diagnostics` hears of every lock, unlock and lock that could not be taken. */
     InputLockService(PermissionBackend &permissions, std::shared_ptr<InputEventTapFactory> taps,
                      TimerScheduler &scheduler, const Clock &clock, AppConfiguration &config,
-                     QObject *parent = nullptr);
+                     DiagnosticsSink *diagnostics = nullptr, QObject *parent = nullptr);
     ~InputLockService() override;
 
     InputLockState state() const { return m_state; }
@@ -127,6 +129,7 @@ private:
     void tapGrabbed(quint64 run, int count);
     void setGrabbedDevices(int count);
     void setState(const InputLockState &state);
+    void reportTransition(const InputLockState &before, const InputLockState &after);
     void setKeyboardLocked(bool value);
     void setTrackpadLocked(bool value);
 
@@ -135,6 +138,7 @@ private:
     TimerScheduler &m_scheduler;
     const Clock &m_clock;
     AppConfiguration &m_config;
+    DiagnosticsSink *const m_diagnostics;
     std::shared_ptr<Bridge> m_bridge;
     InputLockEventTapRunner m_runner;
 

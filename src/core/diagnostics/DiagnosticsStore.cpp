@@ -1,17 +1,101 @@
 #include "core/diagnostics/DiagnosticsStore.h"
 
+#include "core/base/ByteCountFormat.h"
 #include "core/base/Clock.h"
+#include "core/base/ExternalText.h"
+#include "core/base/NorvLogger.h"
+#include "core/common/L10n.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <QThread>
 
 namespace norv {
 
-DiagnosticsStore::DiagnosticsStore(Clock &clock, QObject *parent)
+namespace {
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+/** The arguments with amounts of bytes and texts of the tables in the language of `locale`. */
+QVariantList inLanguage(QVariantList arguments, const QLocale &locale)
+{
+    for (QVariant &argument : arguments) {
+        if (argument.metaType() == QMetaType::fromType<DiagnosticsBytes>())
+            argument = ByteCountFormat::string(argument.value<DiagnosticsBytes>().bytes, locale);
+        else if (argument.metaType() == QMetaType::fromType<DiagnosticsText>())
+            argument = L10n::tr(argument.value<DiagnosticsText>().key, locale);
+    }
+    return arguments;
+}
+
+} // namespace
+
+QString toString(DiagnosticsLevel level)
+{
+    switch (level) {
+    case DiagnosticsLevel::warning:
+        return QStringLiteral("WARNING");
+    case DiagnosticsLevel::error:
+        return QStringLiteral("ERROR");
+    case DiagnosticsLevel::info:
+        break;
+    }
+    return QStringLiteral("INFO");
+}
+
+DiagnosticsStore::DiagnosticsStore(Clock &clock, std::function<QLocale()> interfaceLocale,
+                                   QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_interfaceLocale(std::move(interfaceLocale))
 {}
+
+void DiagnosticsStore::report(DiagnosticsLevel level, NorvLogCategory category, const QString &key,
+                              const QVariantList &arguments)
+{
+    // Names and paths come from outside Norv: one bounded line each, whatever they hold.
+    QVariantList bounded;
+    bounded.reserve(arguments.size());
+    for (const QVariant &argument : arguments) {
+        if (argument.metaType() == QMetaType::fromType<DiagnosticsBytes>() ||
+            argument.metaType() == QMetaType::fromType<DiagnosticsText>()) {
+            bounded.append(argument);
+        } else if (argument.typeId() == QMetaType::QString) {
+            QString text = ExternalText::bounded(argument.toString(), argumentLimit);
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            bounded.append(text);
+        } else {
+            bounded.append(argument);
+        }
+    }
+    const QString journal =
+        L10n::format(L10n::tr(key, kEnglish), inLanguage(bounded, kEnglish), kEnglish);
+    const QLoggingCategory &logCategory = NorvLogger::log(category);
+    switch (level) {
+    case DiagnosticsLevel::info:
+        qCInfo(logCategory, "%s", qUtf8Printable(journal));
+        break;
+    case DiagnosticsLevel::warning:
+        qCWarning(logCategory, "%s", qUtf8Printable(journal));
+        break;
+    case DiagnosticsLevel::error:
+        qCCritical(logCategory, "%s", qUtf8Printable(journal));
+        break;
+    }
+    // The time is the call's; the interface language is read on the store's thread, where the
+    // configuration that knows it lives.
+    DiagnosticsEntry entry{QUuid::createUuid(), m_clock.now(), toString(level), toString(category),
+                           QString()};
+    QMetaObject::invokeMethod(
+        this,
+        [this, entry, key, bounded]() mutable {
+            const QLocale locale = m_interfaceLocale ? m_interfaceLocale() : kEnglish;
+            entry.message =
+                L10n::format(L10n::tr(key, locale), inLanguage(bounded, locale), locale);
+            insert(entry);
+        },
+        Qt::QueuedConnection);
+}
 
 void DiagnosticsStore::log(const QString &level, NorvLogCategory category, const QString &message)
 {
@@ -41,23 +125,6 @@ void DiagnosticsStore::removeAll()
         return;
     m_entries.clear();
     emit entriesChanged();
-}
-
-QString DiagnosticsStore::exportReport(const QString &macSummary) const
-{
-    QStringList lines;
-    lines.reserve(m_entries.size());
-    const QString separator = QStringLiteral(" \u2014 ");
-    for (const DiagnosticsEntry &entry : m_entries) {
-        const QString date =
-            m_locale.toString(entry.date.toTimeZone(m_timeZone), QLocale::ShortFormat);
-        lines.append(QLatin1Char('[') + entry.level + QStringLiteral("] ") + entry.category +
-                     separator + date + separator + entry.message);
-    }
-    // Qt::ISODate drops the milliseconds and marks UTC with "Z": 2025-01-31T09:05:00Z.
-    return QStringLiteral("Norv Diagnostic Report\nGenerated: ") +
-           m_clock.now().toUTC().toString(Qt::ISODate) + QLatin1Char('\n') + macSummary +
-           QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
 } // namespace norv

@@ -2,12 +2,14 @@
 
 #include "core/base/NorvLogCategory.h"
 #include "core/diagnostics/DiagnosticsEntry.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 
 #include <QList>
 #include <QLocale>
 #include <QObject>
 #include <QString>
-#include <QTimeZone>
+
+#include <functional>
 
 namespace norv {
 
@@ -15,14 +17,15 @@ class Clock;
 
 /**
  * The in-app diagnostics log: a short in-memory list of entries, newest first, shown by the
- * diagnostics screen and exported as a plain-text report. Only explicit log() calls add to it;
- * nothing is persisted.
+ * diagnostics screen and exported with the report (DiagnosticsReport). Services report to it as
+ * their DiagnosticsSink: each event becomes an entry in the interface language and a line in the
+ * journal (in English, through the event's log category). Nothing is persisted.
  *
  * The list lives on the store's thread (the application's: the main thread). log() and clear() may
  * be called from any thread: they return at once and apply their change on the store's thread, in
  * the order they were called.
  */
-class DiagnosticsStore : public QObject
+class DiagnosticsStore : public QObject, public DiagnosticsSink
 {
     Q_OBJECT
     Q_PROPERTY(QList<norv::DiagnosticsEntry> entries READ entries NOTIFY entriesChanged)
@@ -31,7 +34,13 @@ public:
     /** The most entries kept; older ones are dropped. */
     static constexpr int limit = 200;
 
-    explicit DiagnosticsStore(Clock &clock, QObject *parent = nullptr);
+    /** The longest text argument of an event, in UTF-16 units; longer ones are cut. */
+    static constexpr qsizetype argumentLimit = 240;
+
+    /** `interfaceLocale` gives the language of new entries, asked on the store's thread;
+     *  English when unset. */
+    explicit DiagnosticsStore(Clock &clock, std::function<QLocale()> interfaceLocale = {},
+                              QObject *parent = nullptr);
 
     /** Newest first, at most `limit`. Store's thread. */
     QList<DiagnosticsEntry> entries() const { return m_entries; }
@@ -41,16 +50,9 @@ public:
     /** Empties the list. */
     void clear();
 
-    /**
-     * The report text: a header with the generation time (ISO 8601, UTC, whole seconds), the
-     * machine summary line, then one "[LEVEL] category — date — message" line per entry, newest
-     * first. Store's thread.
-     */
-    QString exportReport(const QString &macSummary) const;
-
-    /** Locale and time zone for entry dates in the report; the system's by default. */
-    void setReportLocale(const QLocale &locale) { m_locale = locale; }
-    void setReportTimeZone(const QTimeZone &timeZone) { m_timeZone = timeZone; }
+    /** The event as an entry (texts in the interface language) and a journal line. */
+    void report(DiagnosticsLevel level, NorvLogCategory category, const QString &key,
+                const QVariantList &arguments = {}) override;
 
 signals:
     void entriesChanged();
@@ -60,9 +62,8 @@ private:
     void removeAll();
 
     Clock &m_clock;
+    std::function<QLocale()> m_interfaceLocale;
     QList<DiagnosticsEntry> m_entries;
-    QLocale m_locale = QLocale::system();
-    QTimeZone m_timeZone = QTimeZone::systemTimeZone();
 };
 
 } // namespace norv

@@ -1,6 +1,7 @@
 #include "core/monitor/FanControlService.h"
 
 #include "core/base/NorvLogger.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/monitor/HardwareSensors.h"
 #include "core/settings/PreferencesStore.h"
 
@@ -12,11 +13,13 @@
 namespace norv {
 
 FanControlService::FanControlService(HardwareSensors &smc, PreferencesStore &store,
-                                     TimerScheduler &scheduler, Recovery recovery, QObject *parent)
+                                     TimerScheduler &scheduler, Recovery recovery,
+                                     DiagnosticsSink *diagnostics, QObject *parent)
     : QObject(parent)
     , m_smc(smc)
     , m_store(store)
     , m_scheduler(scheduler)
+    , m_diagnostics(diagnostics)
 {
     if (recovery == Recovery::giveBackAbandonedFans)
         giveBackAbandonedFans();
@@ -56,15 +59,28 @@ void FanControlService::giveBackAbandonedFans()
             continue;
         any = true;
         const bool restored = m_smc.restoreAutomaticControl(i);
-        qCWarning(NorvLogger::log(NorvLogCategory::monitor),
-                  "Fan %d was left under manual control by a previous run; giving it back: %s",
-                  i + 1, restored ? "restored" : "restore failed");
+        if (m_diagnostics) {
+            m_diagnostics->report(restored ? DiagnosticsLevel::warning : DiagnosticsLevel::error,
+                                  NorvLogCategory::monitor,
+                                  restored ? QStringLiteral("diag.event.fanGivenBack")
+                                           : QStringLiteral("diag.event.fanGiveBackFailed"),
+                                  {i + 1});
+        } else {
+            qCWarning(NorvLogger::log(NorvLogCategory::monitor),
+                      "Fan %d was left under manual control by a previous run; giving it back: %s",
+                      i + 1, restored ? "restored" : "restore failed");
+        }
         forgetManual(i);
     }
     // A run can also die between saving a fan's mode and storing its flag.
-    if (m_smc.isAvailable() && !m_smc.restoreAutomaticControl() && !any)
-        qCWarning(NorvLogger::log(NorvLogCategory::monitor),
-                  "Could not give a saved fan mode back at start");
+    if (m_smc.isAvailable() && !m_smc.restoreAutomaticControl() && !any) {
+        if (m_diagnostics)
+            m_diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::monitor,
+                                  QStringLiteral("diag.event.fanModeNotRestored"));
+        else
+            qCWarning(NorvLogger::log(NorvLogCategory::monitor),
+                      "Could not give a saved fan mode back at start");
+    }
 }
 
 int FanControlService::dutyForRPM(const FanSnapshot &fan, int rpm)

@@ -13,6 +13,7 @@
 
 namespace norv {
 
+class DiagnosticsSink;
 class HardwareSensors;
 class PreferencesStore;
 
@@ -46,9 +47,10 @@ public:
 
     /** `leaveFansAlone` is for a second, read-only process (the terminal listing) that must not
      *  take fans from a running Norv. */
+    /** `diagnostics` hears of fans given back at start, and of those that could not be. */
     FanControlService(HardwareSensors &smc, PreferencesStore &store, TimerScheduler &scheduler,
                       Recovery recovery = Recovery::giveBackAbandonedFans,
-                      QObject *parent = nullptr);
+                      DiagnosticsSink *diagnostics = nullptr, QObject *parent = nullptr);
     ~FanControlService() override;
 
     QList<FanSnapshot> fans() const { return m_fans; }
@@ -105,6 +107,7 @@ private:
     HardwareSensors &m_smc;
     PreferencesStore &m_store;
     TimerScheduler &m_scheduler;
+    DiagnosticsSink *const m_diagnostics;
     QList<FanSnapshot> m_fans;
     bool m_hasFans = false;
     std::optional<QString> m_unavailableReasonKey;

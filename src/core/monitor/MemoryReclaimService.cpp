@@ -1,6 +1,7 @@
 #include "core/monitor/MemoryReclaimService.h"
 
 #include "core/base/Clock.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/monitor/MemoryReclaimExecutor.h"
 
 #include <QPointer>
@@ -11,16 +12,39 @@ namespace norv {
 
 MemoryReclaimService::MemoryReclaimService(MemoryReclaimExecutor &executor, MemorySampler sampler,
                                            TimerScheduler &scheduler, const Clock &clock,
-                                           QObject *parent)
+                                           DiagnosticsSink *diagnostics, QObject *parent)
     : QObject(parent)
     , m_executor(executor)
     , m_sampler(std::move(sampler))
     , m_scheduler(scheduler)
     , m_clock(clock)
+    , m_diagnostics(diagnostics)
     , m_settingsProvider(&MemoryReclaimService::builtInSettings)
 {}
 
 MemoryReclaimService::~MemoryReclaimService() = default;
+
+void MemoryReclaimService::reportResult(const MemoryReclaimResult &result) const
+{
+    const QString by = result.triggeredByUser ? QStringLiteral("user") : QStringLiteral("auto");
+    switch (result.status) {
+    case MemoryReclaimStatus::released:
+    case MemoryReclaimStatus::nothingReleased:
+        m_diagnostics->report(DiagnosticsLevel::info, NorvLogCategory::monitor,
+                              QStringLiteral("diag.event.reclaimFinished.") + by,
+                              {diagnosticsBytes(result.releasedBytes)});
+        return;
+    case MemoryReclaimStatus::noCgroupV2:
+    case MemoryReclaimStatus::noReclaimInterface:
+        m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::monitor,
+                              QStringLiteral("diag.event.reclaimUnsupported"));
+        return;
+    case MemoryReclaimStatus::failed:
+        m_diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::monitor,
+                              QStringLiteral("diag.event.reclaimFailed"));
+        return;
+    }
+}
 
 MemoryReclaimSettings MemoryReclaimService::builtInSettings()
 {
@@ -126,6 +150,8 @@ bool MemoryReclaimService::startReclaim(bool force, bool triggeredByUser,
                 self->m_lastAutomaticReclaimDate = result.timestamp;
                 self->m_lastThresholdReclaimTime = self->monotonicSeconds();
             }
+            if (self->m_diagnostics)
+                self->reportResult(result);
             emit self->lastResultChanged();
             if (self->m_onReclaimFinished)
                 self->m_onReclaimFinished(result);

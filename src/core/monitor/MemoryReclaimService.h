@@ -13,6 +13,7 @@
 namespace norv {
 
 class Clock;
+class DiagnosticsSink;
 class MemoryReclaimExecutor;
 
 /**
@@ -39,8 +40,10 @@ public:
 
     static constexpr double minSpacingBetweenAutoReclaims = 60.0;
 
+    /** `diagnostics` hears of every reclaim's result. */
     MemoryReclaimService(MemoryReclaimExecutor &executor, MemorySampler sampler,
-                         TimerScheduler &scheduler, const Clock &clock, QObject *parent = nullptr);
+                         TimerScheduler &scheduler, const Clock &clock,
+                         DiagnosticsSink *diagnostics = nullptr, QObject *parent = nullptr);
     ~MemoryReclaimService() override;
 
     /** Until replaced: enabled, automatic off, 15 min, percent, 80 %, 12 GiB, notify on. */
@@ -83,11 +86,13 @@ private:
     bool startReclaim(bool force, bool triggeredByUser, std::optional<MemorySnapshot> snapshot,
                       std::function<void()> done);
     void setReclaiming(bool value);
+    void reportResult(const MemoryReclaimResult &result) const;
 
     MemoryReclaimExecutor &m_executor;
     MemorySampler m_sampler;
     TimerScheduler &m_scheduler;
     const Clock &m_clock;
+    DiagnosticsSink *const m_diagnostics;
     SettingsProvider m_settingsProvider;
     FinishHandler m_onReclaimFinished;
     bool m_isReclaiming = false;

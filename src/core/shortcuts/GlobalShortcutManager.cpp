@@ -2,6 +2,7 @@
 
 #include "core/base/NorvLogger.h"
 #include "core/common/L10n.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/settings/PreferencesStore.h"
 #include "core/shortcuts/KeyCodeFormatter.h"
 #include "core/shortcuts/UnavailableHotKeyBackend.h"
@@ -11,10 +12,11 @@ namespace norv {
 namespace {} // namespace
 
 GlobalShortcutManager::GlobalShortcutManager(PreferencesStore &store, HotKeyBackend &backend,
-                                             QObject *parent)
+                                             DiagnosticsSink *diagnostics, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_backend(backend)
+    , m_diagnostics(diagnostics)
 {
     bool decodedStored = false;
     if (const std::optional<QByteArray> stored = m_store.dataValue(storageKey())) {
@@ -35,7 +37,10 @@ GlobalShortcutManager::GlobalShortcutManager(PreferencesStore &store, HotKeyBack
         m_handlerInstalled = true;
         connect(&m_backend, &HotKeyBackend::activated, this, &GlobalShortcutManager::onActivated);
         connect(&m_backend, &HotKeyBackend::availabilityChanged, this, [this] {
-            if (!m_backend.isAvailable())
+            if (!m_backend.isAvailable() && m_diagnostics)
+                m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::app,
+                                      QStringLiteral("diag.event.shortcutsUnavailable"));
+            else if (!m_backend.isAvailable())
                 qCWarning(NorvLogger::log(NorvLogCategory::app),
                           "Global shortcuts: %s is not available; no shortcut works",
                           qUtf8Printable(m_backend.name()));
@@ -184,7 +189,35 @@ void GlobalShortcutManager::registerAll()
                                           : HotKeyState::refused);
     }
     m_backend.endUpdate();
+    if (!m_paused)
+        reportRefusals();
     Q_EMIT registrationsChanged();
+}
+
+void GlobalShortcutManager::reportRefusals()
+{
+    if (!m_diagnostics)
+        return;
+    // Each refusal once: registering again after an edit or a recording repeats no news, and an
+    // action that registered since may be reported again when it is refused anew.
+    for (ShortcutAction action : kAllShortcutActions) {
+        const auto refusal = m_refusals.constFind(action);
+        if (refusal == m_refusals.constEnd()) {
+            m_reportedRefusals.remove(action);
+            continue;
+        }
+        const auto reported = m_reportedRefusals.constFind(action);
+        if (reported != m_reportedRefusals.constEnd() && *reported == *refusal)
+            continue;
+        m_reportedRefusals.insert(action, *refusal);
+        const ShortcutBinding stored = binding(action);
+        m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::app,
+                              *refusal == HotKeyState::heldByAnotherProgram
+                                  ? QStringLiteral("diag.event.shortcutTaken")
+                                  : QStringLiteral("diag.event.shortcutRefused"),
+                              {diagnosticsText(localizationKey(action)),
+                               KeyCodeFormatter::linuxLabel(stored.keyCode, stored.modifiers)});
+    }
 }
 
 void GlobalShortcutManager::save()

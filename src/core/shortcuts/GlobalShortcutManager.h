@@ -13,6 +13,7 @@
 
 namespace norv {
 
+class DiagnosticsSink;
 class PreferencesStore;
 
 /**
@@ -64,9 +65,11 @@ public:
     /** The hot-key signature, the four-character code "NORV". */
     static constexpr quint32 kSignature = 0x4E4F5256;
 
-    /** Reads the bindings from store, connects to backend's presses and registers all. */
+    /** Reads the bindings from store, connects to backend's presses and registers all.
+     *  `diagnostics` hears of every combination the desktop refuses and of a lost hot-key
+     *  service. */
     GlobalShortcutManager(PreferencesStore &store, HotKeyBackend &backend,
-                          QObject *parent = nullptr);
+                          DiagnosticsSink *diagnostics = nullptr, QObject *parent = nullptr);
     ~GlobalShortcutManager() override;
 
     /** The stored binding of the action, or its default when none is stored. */
@@ -110,14 +113,18 @@ Q_SIGNALS:
 private:
     void migrateFirstDefaults();
     void registerAll();
+    void reportRefusals();
     void save();
     void onActivated(quint32 signature, quint32 number);
 
     PreferencesStore &m_store;
     HotKeyBackend &m_backend;
+    DiagnosticsSink *const m_diagnostics;
     QMap<ShortcutAction, ShortcutBinding> m_bindings;
     QMap<ShortcutAction, HotKeyHandle> m_hotKeyRefs;
     QMap<ShortcutAction, HotKeyState> m_refusals;
+    /** The refusals already in the diagnostics log. */
+    QMap<ShortcutAction, HotKeyState> m_reportedRefusals;
     bool m_paused = false;
     bool m_handlerInstalled = false;
 };

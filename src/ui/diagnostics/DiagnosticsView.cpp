@@ -3,14 +3,16 @@
 
 #include "core/common/L10n.h"
 #include "core/diagnostics/DiagnosticsStore.h"
+#include "core/overview/ModuleStates.h"
 #include "ui/common/AdaptiveGrid.h"
 #include "ui/common/NorvTheme.h"
 #include "ui/common/ScreenParts.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -58,9 +60,9 @@ public:
     }
 };
 
-QString statusText(const std::function<bool()> &running, const QLocale &locale)
+QString statusText(const ModuleStates *states, NorvModuleID id, const QLocale &locale)
 {
-    const bool active = running && running();
+    const bool active = states && states->isActive(id);
     return L10n::tr(active ? QStringLiteral("status.active") : QStringLiteral("status.inactive"),
                     locale);
 }
@@ -80,7 +82,8 @@ DiagnosticsView::DiagnosticsView(Services services, const QLocale &locale, QWidg
     auto *cards = new AdaptiveGrid(2, this);
     cards->addWidget(
         makeCard(L10n::tr(QStringLiteral("module.systemMonitor"), m_locale), &m_monitorStatus));
-    cards->addWidget(makeCard(QStringLiteral("Dynamic Island"), &m_islandStatus));
+    cards->addWidget(
+        makeCard(L10n::tr(QStringLiteral("module.dynamicIsland"), m_locale), &m_islandStatus));
     layout->addWidget(cards);
 
     m_entries = new QListWidget(this);
@@ -99,11 +102,19 @@ DiagnosticsView::DiagnosticsView(Services services, const QLocale &locale, QWidg
     buttons->addWidget(clearButton);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    m_exportStatus = ScreenParts::caption(QString(), this);
+    m_exportStatus->setObjectName(QStringLiteral("diagnosticsExportStatus"));
+    m_exportStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_exportStatus->setVisible(false);
+    layout->addWidget(m_exportStatus);
 
     connect(exportButton, &QPushButton::clicked, this, &DiagnosticsView::exportReport);
     connect(clearButton, &QPushButton::clicked, this, [this] { m_services.store->clear(); });
     connect(m_services.store, &DiagnosticsStore::entriesChanged, this,
             &DiagnosticsView::refreshEntries);
+    if (m_services.states) {
+        connect(m_services.states, &ModuleStates::changed, this, &DiagnosticsView::refreshStatus);
+    }
     refreshStatus();
     refreshEntries();
 }
@@ -127,59 +138,67 @@ void DiagnosticsView::showEvent(QShowEvent *event)
         runInBackground(this, m_services.machineSummary,
                         [this](MachineSummary summary) { m_summary = std::move(summary); });
     }
-    m_services.store->log(QStringLiteral("INFO"), NorvLogCategory::app,
-                          QStringLiteral("Diagnostics open"));
 }
 
 void DiagnosticsView::refreshStatus()
 {
-    m_monitorStatus->setText(statusText(m_services.monitorRunning, m_locale));
-    m_islandStatus->setText(statusText(m_services.islandRunning, m_locale));
+    m_monitorStatus->setText(statusText(m_services.states, NorvModuleID::systemMonitor, m_locale));
+    m_islandStatus->setText(statusText(m_services.states, NorvModuleID::dynamicIsland, m_locale));
 }
 
 void DiagnosticsView::refreshEntries()
 {
     const QList<DiagnosticsEntry> entries = m_services.store->entries();
     m_entries->clear();
-    const QLocale system = QLocale::system();
     for (const DiagnosticsEntry &entry : entries) {
         auto *item = new QListWidgetItem(entry.message, m_entries);
-        item->setData(kDateRole, system.toString(entry.date.toLocalTime(), QLocale::ShortFormat));
+        item->setData(kDateRole, m_locale.toString(entry.date.toLocalTime(), QLocale::ShortFormat));
         item->setToolTip(QStringLiteral("[%1] %2").arg(entry.level, entry.category));
     }
 }
 
-QString DiagnosticsView::summaryLine(const MachineSummary &summary)
+QString DiagnosticsView::defaultReportFolder()
 {
-    return summary.modelName + QStringLiteral(" \u00B7 ") + summary.osVersionString;
-}
-
-MachineSummary DiagnosticsView::currentSummary()
-{
-    // The summary is normally read when the screen appears; an export right after that waits for
-    // nothing but a few small /proc reads.
-    if (!m_summary && m_services.machineSummary)
-        m_summary = m_services.machineSummary();
-    return m_summary.value_or(MachineSummary{});
+    // The documents folder is often only a name nobody created; the dialog would then start in
+    // the working directory.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 void DiagnosticsView::exportReport()
 {
-    const QString report = m_services.store->exportReport(summaryLine(currentSummary()));
-    const QString proposed = QStringLiteral("norv-diagnostics.txt");
+    DiagnosticsReport report;
+    if (m_services.reportState) {
+        report = m_services.reportState();
+    } else {
+        report.generated = QDateTime::currentDateTimeUtc();
+        report.entries = m_services.store->entries();
+    }
+    const QString folder =
+        m_services.reportFolder ? m_services.reportFolder() : defaultReportFolder();
+    const QString proposed = QDir(folder).filePath(report.fileName(QTimeZone::systemTimeZone()));
     QString path;
     if (m_services.chooseSavePath) {
         path = m_services.chooseSavePath(this, proposed);
     } else {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        path = QFileDialog::getSaveFileName(this, L10n::tr(QStringLiteral("diag.export"), m_locale),
-                                            folder + QLatin1Char('/') + proposed,
-                                            QStringLiteral("Text (*.txt);;All files (*)"));
+        path =
+            QFileDialog::getSaveFileName(this, L10n::tr(QStringLiteral("diag.export"), m_locale),
+                                         proposed, QStringLiteral("Text (*.txt);;All files (*)"));
     }
     if (path.isEmpty())
         return;
 
-    auto write = [path, data = report.toUtf8()]() -> QString {
+    // The summary is normally read when the screen appears; a report made before that read ended
+    // reads it on the worker, with the writing.
+    auto write = [path, report, known = m_summary, read = m_services.machineSummary,
+                  locale = m_locale]() mutable -> QString {
+        if (known)
+            report.machine = *known;
+        else if (read)
+            report.machine = read();
+        const QByteArray data = report.text(locale, QTimeZone::systemTimeZone()).toUtf8();
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return file.errorString();
@@ -191,17 +210,32 @@ void DiagnosticsView::exportReport()
     };
     runInBackground(this, write, [this, path](const QString &error) {
         if (!error.isEmpty()) {
-            // Say so: a report the user believes saved but that is missing helps nobody.
-            auto *box =
-                new QMessageBox(QMessageBox::Warning, QStringLiteral("Norv"),
-                                L10n::tr(QStringLiteral("diag.export.failed"), m_locale) +
-                                    QStringLiteral("\n\n") + path + QStringLiteral("\n") + error,
-                                QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
+            // The journal keeps the system's reason; the screen says it in the user's language.
+            m_services.store->report(DiagnosticsLevel::error, NorvLogCategory::app,
+                                     QStringLiteral("diag.event.reportFailed"), {path, error});
         }
+        showExportResult(path, error.isEmpty());
         Q_EMIT exportFinished(error.isEmpty(), path);
     });
+}
+
+void DiagnosticsView::showExportResult(const QString &path, bool written)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    m_exportStatus->setText(L10n::format(L10n::tr(written ? QStringLiteral("diag.export.saved")
+                                                          : QStringLiteral("diag.export.failed"),
+                                                  m_locale),
+                                         {shownPath}, m_locale));
+    QPalette palette = m_exportStatus->palette();
+    palette.setColor(QPalette::WindowText,
+                     written ? NorvTheme::secondaryText(palette) : NorvTheme::danger());
+    m_exportStatus->setPalette(palette);
+    m_exportStatus->setVisible(true);
+}
+
+QString DiagnosticsView::exportStatus() const
+{
+    return m_exportStatus->isHidden() ? QString() : m_exportStatus->text();
 }
 
 } // namespace norv

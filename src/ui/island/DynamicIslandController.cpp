@@ -1,6 +1,7 @@
 #include "ui/island/DynamicIslandController.h"
 
 #include "core/base/NorvLogger.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/island/IslandAnimationPolicy.h"
 #include "core/island/IslandPanelPlacement.h"
 #include "core/island/IslandStateManager.h"
@@ -120,8 +121,12 @@ void DynamicIslandController::startIfEnabled()
         return;
     }
     const std::optional<NotchLayout> layout = detectLayout();
-    if (!layout)
+    if (!layout) {
+        if (m_collaborators.diagnostics)
+            m_collaborators.diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::island,
+                                                QStringLiteral("diag.event.islandNoScreen"));
         return;
+    }
     m_panelState.setLayout(layout);
     m_ratio = layout->screen.description.devicePixelRatio;
     m_state.reset();
@@ -188,8 +193,14 @@ void DynamicIslandController::startIfEnabled()
     m_backend->raise();
     emit started();
     emit runningChanged(true);
-    qCInfo(NorvLogger::log(NorvLogCategory::island), "Dynamic Island shown on %s",
-           qUtf8Printable(layout->screen.description.name));
+    if (m_collaborators.diagnostics) {
+        m_collaborators.diagnostics->report(DiagnosticsLevel::info, NorvLogCategory::island,
+                                            QStringLiteral("diag.event.islandStarted"),
+                                            {layout->screen.description.name});
+    } else {
+        qCInfo(NorvLogger::log(NorvLogCategory::island), "Dynamic Island shown on %s",
+               qUtf8Printable(layout->screen.description.name));
+    }
 }
 
 void DynamicIslandController::stop()
@@ -212,8 +223,12 @@ void DynamicIslandController::stop()
     m_targetFrame = {};
     m_deviceFrame = {};
     m_panelState.setLayout(std::nullopt);
-    if (wasRunning)
+    if (wasRunning) {
         emit stopped();
+        if (m_collaborators.diagnostics)
+            m_collaborators.diagnostics->report(DiagnosticsLevel::info, NorvLogCategory::island,
+                                                QStringLiteral("diag.event.islandStopped"));
+    }
     m_state.reset();
     if (wasRunning)
         emit runningChanged(false);

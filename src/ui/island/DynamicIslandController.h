@@ -21,6 +21,7 @@ class QWidget;
 
 namespace norv {
 
+class DiagnosticsSink;
 class DynamicIslandConfiguration;
 class IslandAnimationPolicy;
 class IslandPassThroughHostingView;
@@ -75,6 +76,8 @@ public:
         std::function<DynamicIslandViewServices()> viewServices;
         /** Re-place on QGuiApplication's screen signals. */
         bool followQtScreens = true;
+        /** Hears of the island starting and stopping, and of a start with no screen for it. */
+        DiagnosticsSink *diagnostics = nullptr;
     };
 
     /** Everything but `collaborators` must outlive the controller. */

@@ -3,11 +3,9 @@
 #include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "core/common/ModuleRuntimeRow.h"
-#include "core/devicecontrol/InputLockService.h"
 #include "core/monitor/SystemMonitorService.h"
+#include "core/overview/ModuleStates.h"
 #include "core/overview/OverviewFigures.h"
-#include "core/settings/AppConfiguration.h"
-#include "core/settings/DynamicIslandConfiguration.h"
 #include "ui/common/AdaptiveGrid.h"
 #include "ui/common/BackgroundWork.h"
 #include "ui/common/NorvTheme.h"
@@ -17,13 +15,11 @@
 #include "ui/overview/OverviewMetricCard.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -70,17 +66,9 @@ OverviewView::OverviewView(Services services, std::function<void(NorvDestination
     if (m_services.monitor) {
         connect(m_services.monitor, &SystemMonitorService::dashboardChanged, this,
                 &OverviewView::refreshFigures);
-        connect(m_services.monitor, &SystemMonitorService::runningChanged, this,
-                &OverviewView::scheduleModuleRefresh);
     }
-    if (m_services.inputLock) {
-        connect(m_services.inputLock, &InputLockService::keyboardLockedChanged, this,
-                &OverviewView::scheduleModuleRefresh);
-        connect(m_services.inputLock, &InputLockService::trackpadLockedChanged, this,
-                &OverviewView::scheduleModuleRefresh);
-    }
-    if (m_services.config) {
-        connect(m_services.config, &AppConfiguration::dynamicIslandEnabledChanged, this,
+    if (m_services.states) {
+        connect(m_services.states, &ModuleStates::changed, this,
                 &OverviewView::scheduleModuleRefresh);
     }
     refreshFigures();
@@ -176,14 +164,18 @@ QWidget *OverviewView::buildModules(QWidget *page)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         const QString title = L10n::tr(localizationKey(id), m_locale);
-        texts->addWidget(new QLabel(title, card));
+        auto *titleLabel = new QLabel(title, card);
+        texts->addWidget(titleLabel);
         row.status = secondaryLine(QString(), card, 0.9);
         texts->addWidget(row.status);
         line->addLayout(texts, 1);
 
-        row.toggle = new QCheckBox(card);
+        // The switch says what it does beside it, and names its module to a screen reader.
+        row.toggle =
+            new QCheckBox(L10n::tr(QStringLiteral("overview.module.enabled"), m_locale), card);
         row.toggle->setObjectName(QStringLiteral("overviewSwitch.") + toString(id));
         row.toggle->setAccessibleName(title);
+        titleLabel->setBuddy(row.toggle);
         connect(row.toggle, &QCheckBox::toggled, this,
                 [this, id](bool on) { switchModule(id, on); });
         line->addWidget(row.toggle);
@@ -296,18 +288,9 @@ void OverviewView::scheduleModuleRefresh()
 void OverviewView::refreshModules()
 {
     m_refreshQueued = false;
-    if (!m_services.config)
+    if (!m_services.states)
         return;
-    if (!m_watchingIsland && m_services.watchIslandRunning) {
-        m_watchingIsland = true;
-        m_services.watchIslandRunning(this, [this] { scheduleModuleRefresh(); });
-    }
-    const bool monitorRunning = m_services.monitor && m_services.monitor->isRunning();
-    const bool islandRunning = m_services.islandRunning && m_services.islandRunning();
-    const bool deviceLockActive = m_services.inputLock && (m_services.inputLock->keyboardLocked() ||
-                                                           m_services.inputLock->trackpadLocked());
-    const QList<ModuleRuntimeRow> rows = ModuleRuntimeRow::overviewRows(
-        *m_services.config, monitorRunning, islandRunning, deviceLockActive);
+    const QList<ModuleRuntimeRow> rows = m_services.states->overviewRows();
     for (const ModuleRuntimeRow &entry : rows) {
         auto found = m_rows.find(entry.id);
         if (found == m_rows.end())
@@ -328,29 +311,11 @@ void OverviewView::refreshModules()
 
 void OverviewView::switchModule(NorvModuleID id, bool on)
 {
-    if (!m_services.config)
+    if (!m_services.states)
         return;
-    if (id == NorvModuleID::dynamicIsland)
-        switchIsland(on);
-    else
-        m_services.config->setModuleEnabled(id, on);
-    // The module switches are not observable: show what was stored.
+    m_services.states->setEnabled(id, on);
+    // A switch that did not move the state (or moves it later) still shows the truth.
     scheduleModuleRefresh();
-}
-
-void OverviewView::switchIsland(bool on)
-{
-    m_services.config->setDynamicIslandEnabled(on);
-    // Without live apply the write above only reaches the draft; applying it (and whatever else
-    // is pending, as the island screen's own switch does) keeps the switch, the applied setting
-    // and the island in agreement.
-    if (m_services.island && !m_services.island->liveApplyEnabled())
-        m_services.island->applyPendingChanges();
-    // Queued on the application rather than on this page, so it still runs when the page is
-    // discarded right after the click. It reads the applied value when it runs, so quick
-    // on/off clicks end in the state of the last one.
-    if (auto follow = m_services.applyIslandSettingsChange)
-        QTimer::singleShot(0, QCoreApplication::instance(), [follow] { follow(); });
 }
 
 void OverviewView::navigateTo(NorvDestination destination)

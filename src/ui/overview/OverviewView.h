@@ -17,10 +17,8 @@ class QPushButton;
 
 namespace norv {
 
-class AppConfiguration;
-class DynamicIslandConfiguration;
-class InputLockService;
 class LineChart;
+class ModuleStates;
 class OverviewMetricCard;
 class SystemMonitorService;
 class UsageBar;
@@ -31,13 +29,9 @@ class UsageBar;
  * button, and the uptime. The summary is read again, off the UI thread, every time the page is
  * shown; the figures follow the sampler's dashboard.
  *
- * The module rows are refreshed on a later turn of the event loop, coalesced: the island's
- * running state is only asked for from there, never while the page is being built or shown.
- *
- * The island row's switch keeps switch, applied setting and island in agreement: it writes
- * dynamicIslandEnabled, applies every pending island edit at once when live apply is off, and
- * then queues one main-thread task that makes the island follow the applied settings. The other
- * rows' switches write the module switch and nothing else. Main thread only.
+ * The module rows show and change the states of ModuleStates, and follow its changes. They are
+ * refreshed on a later turn of the event loop, coalesced: the island's running state is only
+ * asked for from there, never while the page is being built or shown. Main thread only.
  */
 class OverviewView : public QWidget
 {
@@ -49,19 +43,10 @@ public:
     struct Services
     {
         SystemMonitorService *monitor = nullptr;
-        AppConfiguration *config = nullptr;
-        /** The island configuration behind config's island flag. */
-        DynamicIslandConfiguration *island = nullptr;
-        /** Source of the device row's activity; none counts as unlocked. */
-        InputLockService *inputLock = nullptr;
+        /** The modules' switches and busy states; no rows change without it. */
+        ModuleStates *states = nullptr;
         /** Reads the machine summary; called on a worker thread. */
         std::function<MachineSummary()> machineSummary;
-        /** Whether the island window exists; unset counts as not running. */
-        std::function<bool()> islandRunning;
-        /** Makes the island follow the applied settings: start, stop or re-place. */
-        std::function<void()> applyIslandSettingsChange;
-        /** Calls `changed` (in the context of `receiver`) whenever the island starts or stops. */
-        std::function<void(QObject *receiver, std::function<void()> changed)> watchIslandRunning;
     };
 
     OverviewView(Services services, std::function<void(NorvDestination)> navigate,
@@ -109,7 +94,6 @@ private:
     void scheduleModuleRefresh();
     void refreshModules();
     void switchModule(NorvModuleID id, bool on);
-    void switchIsland(bool on);
     void navigateTo(NorvDestination destination);
     void showSummary(const MachineSummary &summary);
 
@@ -130,7 +114,6 @@ private:
     QMap<NorvModuleID, ModuleRow> m_rows;
     QLabel *m_uptime = nullptr;
     bool m_refreshQueued = false;
-    bool m_watchingIsland = false;
 };
 
 } // namespace norv

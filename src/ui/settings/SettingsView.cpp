@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsView.h"
 
 #include "core/common/L10n.h"
+#include "core/overview/ModuleStates.h"
 #include "core/settings/AppConfiguration.h"
 #include "ui/common/BackgroundWork.h"
 #include "ui/common/NorvTheme.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -149,12 +151,30 @@ QWidget *SettingsView::buildModules()
     auto *box = group(L10n::tr(QStringLiteral("settings.modules"), m_locale),
                       QStringLiteral("settingsModules"), this);
     auto *layout = new QVBoxLayout(box);
+    ModuleStates *states = m_services.states;
+    const auto enabled = [states, &config](NorvModuleID module) {
+        return states ? states->isEnabled(module) : config.isModuleEnabled(module);
+    };
     for (NorvModuleID module : kAllModules) {
-        auto *moduleToggle = toggle(L10n::tr(localizationKey(module), m_locale),
-                                    QStringLiteral("settingsModule.") + toString(module),
-                                    config.isModuleEnabled(module), box);
-        connect(moduleToggle, &QCheckBox::toggled, this,
-                [&config, module](bool on) { config.setModuleEnabled(module, on); });
+        const QString title = L10n::tr(localizationKey(module), m_locale);
+        auto *moduleToggle = toggle(title, QStringLiteral("settingsModule.") + toString(module),
+                                    enabled(module), box);
+        moduleToggle->setAccessibleName(title);
+        connect(moduleToggle, &QCheckBox::toggled, this, [states, &config, module](bool on) {
+            if (states)
+                states->setEnabled(module, on);
+            else
+                config.setModuleEnabled(module, on);
+        });
+        if (states) {
+            connect(states, &ModuleStates::changed, moduleToggle,
+                    [moduleToggle, enabled, module](NorvModuleID id) {
+                        if (id != module)
+                            return;
+                        const QSignalBlocker quiet(moduleToggle);
+                        moduleToggle->setChecked(enabled(module));
+                    });
+        }
         layout->addWidget(moduleToggle);
     }
     auto *hint = new QLabel(L10n::tr(QStringLiteral("settings.island.movedHint"), m_locale), box);
@@ -220,6 +240,11 @@ QWidget *SettingsView::buildMonitor()
         const auto &reaction = on ? m_services.showSidePanel : m_services.hideSidePanel;
         if (reaction)
             reaction();
+    });
+    // The shortcut and the panel's own controls change the setting too.
+    connect(&config, &AppConfiguration::monitorSidebarEnabledChanged, panel, [panel, &config] {
+        const QSignalBlocker quiet(panel);
+        panel->setChecked(config.monitorSidebarEnabled());
     });
     layout->addWidget(panel);
 

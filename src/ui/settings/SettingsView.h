@@ -14,13 +14,16 @@ namespace norv {
 
 class AppConfiguration;
 class GlobalShortcutManager;
+class ModuleStates;
 class ShortcutsSettingsSection;
 
 /**
  * The settings screen: general settings, module switches, the monitor's interval, tray
  * readouts and side panel, the shortcut editor, the permissions with a way to their help, and
  * the about block. Every control writes its setting through the configuration at once and then
- * performs its reaction through the services it was given. The machine summary is read again,
+ * performs its reaction through the services it was given; the module switches go through
+ * ModuleStates. The module switches and the side panel's follow changes made elsewhere (the
+ * overview, a shortcut). The machine summary is read again,
  * off the UI thread, every time the screen is shown. A language change rebuilds the window's
  * content, this screen included.
  */
@@ -43,6 +46,8 @@ public:
     {
         AppConfiguration *config = nullptr;
         GlobalShortcutManager *shortcuts = nullptr;
+        /** Owner of the module switches; without it the switches write the configuration. */
+        ModuleStates *states = nullptr;
         /** Registers (true) or removes (false) Norv as a login item; returns at once. */
         std::function<void(bool)> applyLoginItem;
         /** Sets the monitor sampler's interval in seconds. */

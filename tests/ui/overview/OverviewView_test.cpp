@@ -1,6 +1,7 @@
 #include "core/base/ByteCountFormat.h"
 #include "core/common/L10n.h"
 #include "core/monitor/SystemMonitorService.h"
+#include "core/overview/ModuleStates.h"
 #include "core/overview/UptimeFormat.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
@@ -107,17 +108,10 @@ protected:
         view.reset();
         OverviewView::Services services;
         services.monitor = &sampler();
-        services.config = &config;
-        services.island = &island;
-        services.inputLock = locks.service.get();
+        services.states = &moduleStates();
         services.machineSummary = [this] {
             ++summaryReads;
             return summary;
-        };
-        services.islandRunning = [this] { return controller.running; };
-        services.applyIslandSettingsChange = [this] { controller.applySettingsChange(); };
-        services.watchIslandRunning = [this](QObject *receiver, std::function<void()> changed) {
-            controller.watchers.emplace_back(receiver, std::move(changed));
         };
         view = std::make_unique<OverviewView>(
             std::move(services),
@@ -130,6 +124,20 @@ protected:
             kEnglish);
         view->resize(900, 900);
         return *view;
+    }
+
+    /** The module states on the sampler, the lock rig and the fake island controller. */
+    ModuleStates &moduleStates()
+    {
+        if (!states) {
+            states = std::make_unique<ModuleStates>(
+                config, island, &sampler(), locks.service.get(),
+                ModuleStates::IslandLink{[this] { return controller.running; },
+                                         [this] { controller.applySettingsChange(); }});
+            controller.watchers.emplace_back(states.get(),
+                                             [this] { states->islandRunningChanged(); });
+        }
+        return *states;
     }
 
     /** Shown, with the summary read and the module rows brought up to date. */
@@ -168,6 +176,7 @@ protected:
     std::unique_ptr<SystemMonitorService> monitor;
     devicetest::DeviceControlRig locks;
     FakeIslandController controller{island};
+    std::unique_ptr<ModuleStates> states;
     MachineSummary summary;
     std::atomic<int> summaryReads{0};
     int summariesShown = 0;

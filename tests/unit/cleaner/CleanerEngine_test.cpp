@@ -3,6 +3,7 @@
 #include "core/cleaner/CleanerHistoryStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "unit/cleaner/CleanerTestSupport.h"
+#include "unit/diagnostics/RecordingDiagnosticsSink.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -38,7 +39,7 @@ protected:
     CleanerEngine &makeEngine()
     {
         engine = std::make_unique<CleanerEngine>(*store, *history, clock, fixture.locations(),
-                                                 openFiles, ::geteuid());
+                                                 openFiles, ::geteuid(), &diagnostics);
         return *engine;
     }
 
@@ -58,6 +59,7 @@ protected:
 
     FixtureHome fixture;
     test::ManualClock clock;
+    test::RecordingDiagnosticsSink diagnostics;
     std::unique_ptr<PreferencesStore> store;
     std::unique_ptr<CleanerHistoryStore> history;
     std::shared_ptr<GatedOpenFiles> openFiles;
@@ -211,6 +213,22 @@ TEST_F(CleanerEngineTest, CleanFreesWhatItDeletesAndRecordsFailuresButNotFilesAl
     EXPECT_TRUE(engine->categoryResults().at(4).items.isEmpty());
     EXPECT_EQ(engine->categoryResults().at(1).items.size(), 1);
     EXPECT_EQ(engine->selectedCount(), 1);
+
+    // The diagnostics log hears of the scan, the file that stayed and the clean's outcome.
+    const auto events = diagnostics.events();
+    ASSERT_EQ(diagnostics.keys(),
+              (QStringList{QStringLiteral("diag.event.scanFinished"),
+                           QStringLiteral("diag.event.cleanFailedFile"),
+                           QStringLiteral("diag.event.cleanFinishedWithFailures")}));
+    EXPECT_EQ(events.at(0).arguments.at(0).toLongLong(), 5);
+    EXPECT_EQ(events.at(0).arguments.at(1).value<DiagnosticsBytes>().bytes, 107);
+    EXPECT_EQ(events.at(1).level, DiagnosticsLevel::warning);
+    EXPECT_EQ(events.at(1).category, NorvLogCategory::cleaner);
+    EXPECT_EQ(events.at(1).arguments,
+              (QVariantList{swapped, QStringLiteral("changed since the scan")}));
+    EXPECT_EQ(events.at(2).arguments.at(0).toLongLong(), 2);
+    EXPECT_EQ(events.at(2).arguments.at(1).value<DiagnosticsBytes>().bytes, 50);
+    EXPECT_EQ(events.at(2).arguments.at(2).toLongLong(), 1);
 }
 
 TEST_F(CleanerEngineTest, CleanWithNothingSelectedChangesNothing)

@@ -370,6 +370,9 @@ TEST_F(StringKeysTest, KeysBuiltAtRunTimeHaveBothTexts)
          << QStringLiteral("temp.reason.noCpuSensor") << QStringLiteral("fan.reason.noHardware")
          << QStringLiteral("fan.reason.smcUnavailable") << QStringLiteral("device.tap.failed");
 
+    for (const char *trigger : {"user", "auto"})
+        keys << QStringLiteral("diag.event.reclaimFinished.") + QLatin1String(trigger);
+
     for (const QString &key : keys)
         expectKnownInBoth(key, QStringLiteral("run-time key"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "unit/devicecontrol/DeviceControlFakes.h"
+#include "unit/diagnostics/RecordingDiagnosticsSink.h"
 
 #include "core/devicecontrol/InputLockService.h"
 #include "core/settings/AppConfiguration.h"
@@ -26,7 +27,8 @@ struct DeviceControlRig
                     island = std::make_unique<DynamicIslandConfiguration>(*store);
                 return *island;
             });
-        service = std::make_unique<InputLockService>(permissions, taps, scheduler, clock, *config);
+        service = std::make_unique<InputLockService>(permissions, taps, scheduler, clock, *config,
+                                                     &diagnostics);
     }
     ~DeviceControlRig() { service.reset(); }
 
@@ -37,6 +39,7 @@ struct DeviceControlRig
     ManualScheduler scheduler;
     FakePermissions permissions;
     std::shared_ptr<FakeTapFactory> taps;
+    test::RecordingDiagnosticsSink diagnostics;
     std::unique_ptr<InputLockService> service;
 };
 

@@ -54,6 +54,47 @@ TEST_F(InputLockServiceTest, SwitchOnActivatesOnlyWithBothPermissions)
     }
 }
 
+TEST_F(InputLockServiceTest, LocksUnlocksAndFailuresReachTheDiagnosticsLogOnceEach)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(DeviceControlRig &)> act;
+        QStringList keys;
+    } cases[] = {
+        {"keyboard, then trackpad, then unlock",
+         [](DeviceControlRig &r) {
+             r.service->setKeyboardLock(true);
+             r.service->setTrackpadLock(true);
+             r.service->unlockAll();
+             r.service->unlockAll();
+         },
+         {"diag.event.locked.keyboard", "diag.event.locked.trackpad", "diag.event.unlocked"}},
+        {"missing permission",
+         [](DeviceControlRig &r) {
+             r.permissions.inputMonitoring = false;
+             r.service->setKeyboardLock(true);
+         },
+         {"diag.event.lockNeedsPermission"}},
+        {"devices not taken",
+         [](DeviceControlRig &r) {
+             r.taps->failOpen = true;
+             r.service->setKeyboardLock(true);
+             ASSERT_TRUE(test::processEventsUntil(
+                 [&] { return r.service->state().kind == Kind::unavailable; }));
+         },
+         {"diag.event.locked.keyboard", "diag.event.lockFailed"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceControlRig fresh;
+        c.act(fresh);
+        EXPECT_EQ(fresh.diagnostics.keys(), c.keys);
+        for (const auto &event : fresh.diagnostics.events())
+            EXPECT_EQ(event.category, NorvLogCategory::device);
+    }
+}
+
 TEST_F(InputLockServiceTest, TrackpadSwitchReplacesTheKeyboardLock)
 {
     service.setKeyboardLock(true);

@@ -1,5 +1,6 @@
 #include "core/monitor/FanControlService.h"
 #include "core/settings/PreferencesStore.h"
+#include "unit/diagnostics/RecordingDiagnosticsSink.h"
 #include "unit/monitor/MonitorFakes.h"
 
 #include <QSignalSpy>
@@ -16,6 +17,7 @@ struct Rig
     FakeSensors smc;
     ManualScheduler scheduler;
     std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
+    RecordingDiagnosticsSink diagnostics;
     std::unique_ptr<FanControlService> service;
 
     Rig()
@@ -25,7 +27,9 @@ struct Rig
     }
     FanControlService &make()
     {
-        service = std::make_unique<FanControlService>(smc, *store, scheduler);
+        service = std::make_unique<FanControlService>(
+            smc, *store, scheduler, FanControlService::Recovery::giveBackAbandonedFans,
+            &diagnostics);
         return *service;
     }
 };
@@ -134,6 +138,10 @@ TEST(FanControlService, FansLeftManualByADeadRunAreGivenBackAtStart)
     EXPECT_FALSE(rig.store->contains(QStringLiteral("fan.manual.1.rpm")));
     EXPECT_FALSE(s.fans()[1].manualControlEnabled);
     EXPECT_EQ(s.fans()[1].targetRPM, 1900);
+    const auto events = rig.diagnostics.events();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.at(0).key, QStringLiteral("diag.event.fanGivenBack"));
+    EXPECT_EQ(events.at(0).arguments, QVariantList{2});
 
     // A second process that only looks must not take fans from the running one.
     Rig viewer;

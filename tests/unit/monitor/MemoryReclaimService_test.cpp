@@ -1,4 +1,5 @@
 #include "core/monitor/MemoryReclaimService.h"
+#include "unit/diagnostics/RecordingDiagnosticsSink.h"
 #include "unit/monitor/MonitorFakes.h"
 
 #include <QSignalSpy>
@@ -27,8 +28,12 @@ struct Rig
     int samples = 0;
     MemoryReclaimSettings settings = MemoryReclaimService::builtInSettings();
     QList<MemoryReclaimResult> finished;
-    MemoryReclaimService service{
-        executor, {[this] { ++samples; }, [this] { return current; }}, scheduler, clock};
+    RecordingDiagnosticsSink diagnostics;
+    MemoryReclaimService service{executor,
+                                 {[this] { ++samples; }, [this] { return current; }},
+                                 scheduler,
+                                 clock,
+                                 &diagnostics};
     Rig()
     {
         settings.autoReclaimEnabled = true;
@@ -140,15 +145,33 @@ TEST(MemoryReclaimService, ResultKeepsWhatTheCgroupReleasedBesideTheDropInUsedMe
         MemoryReclaimOutcome outcome;
         qint64 released, reclaimed;
         const char *reason;
+        const char *diagnosticsKey;
     } cases[] = {
-        {{MemoryReclaimStatus::released, 300LL << 20}, 300LL << 20, 1LL << 20, ""},
-        {{MemoryReclaimStatus::nothingReleased, 0}, 0, 1LL << 20, ""},
-        {{MemoryReclaimStatus::noCgroupV2, 0}, 0, 0, "memory.reclaim.unavailable.cgroupV2"},
+        {{MemoryReclaimStatus::released, 300LL << 20},
+         300LL << 20,
+         1LL << 20,
+         "",
+         "diag.event.reclaimFinished.user"},
+        {{MemoryReclaimStatus::nothingReleased, 0},
+         0,
+         1LL << 20,
+         "",
+         "diag.event.reclaimFinished.user"},
+        {{MemoryReclaimStatus::noCgroupV2, 0},
+         0,
+         0,
+         "memory.reclaim.unavailable.cgroupV2",
+         "diag.event.reclaimUnsupported"},
         {{MemoryReclaimStatus::noReclaimInterface, 0},
          0,
          0,
-         "memory.reclaim.unavailable.interface"},
-        {{MemoryReclaimStatus::failed, 5}, 0, 0, "memory.reclaim.failed"},
+         "memory.reclaim.unavailable.interface",
+         "diag.event.reclaimUnsupported"},
+        {{MemoryReclaimStatus::failed, 5},
+         0,
+         0,
+         "memory.reclaim.failed",
+         "diag.event.reclaimFailed"},
     };
     for (const auto &c : cases) {
         Rig rig;
@@ -162,6 +185,13 @@ TEST(MemoryReclaimService, ResultKeepsWhatTheCgroupReleasedBesideTheDropInUsedMe
         EXPECT_EQ(r.reclaimedBytes, c.reclaimed) << c.reason;
         EXPECT_EQ(r.unavailableReasonKey(), QLatin1String(c.reason));
         EXPECT_EQ(rig.finished.size(), 1) << "every outcome is reported";
+        const auto events = rig.diagnostics.events();
+        ASSERT_EQ(events.size(), 1) << c.reason;
+        EXPECT_EQ(events.at(0).key, QLatin1String(c.diagnosticsKey));
+        EXPECT_EQ(events.at(0).category, NorvLogCategory::monitor);
+        if (c.outcome.status == MemoryReclaimStatus::released) {
+            EXPECT_EQ(events.at(0).arguments.at(0).value<DiagnosticsBytes>().bytes, c.released);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/settings/PreferencesStore.h"
 #include "core/shortcuts/GlobalShortcutManager.h"
 #include "core/shortcuts/KeyCodeFormatter.h"
+#include "unit/diagnostics/RecordingDiagnosticsSink.h"
 #include "unit/shortcuts/RecordingHotKeyBackend.h"
 
 #include <QJsonArray>
@@ -20,10 +21,11 @@ struct ShortcutManagerFixture : ::testing::Test
 {
     std::unique_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     RecordingHotKeyBackend backend;
+    test::RecordingDiagnosticsSink diagnostics;
 
     std::unique_ptr<GlobalShortcutManager> makeManager()
     {
-        return std::make_unique<GlobalShortcutManager>(*store, backend);
+        return std::make_unique<GlobalShortcutManager>(*store, backend, &diagnostics);
     }
 
     QList<ShortcutBinding> defaults() const
@@ -248,6 +250,18 @@ TEST_F(ShortcutManagerFixture, ACombinationHeldElsewhereLeavesOnlyThatActionWith
     manager->update({ShortcutAction::openDeviceControl, 22, 0x900, true});
     EXPECT_EQ(manager->hotKeyState(ShortcutAction::openDeviceControl),
               GlobalShortcutManager::HotKeyState::refused);
+
+    // Each refusal reaches the diagnostics log once, however often the keys are registered.
+    manager->setHotKeysPaused(true);
+    manager->setHotKeysPaused(false);
+    const auto events = diagnostics.events();
+    ASSERT_EQ(diagnostics.keys(), (QStringList{QStringLiteral("diag.event.shortcutTaken"),
+                                               QStringLiteral("diag.event.shortcutRefused")}));
+    EXPECT_EQ(events.at(0).arguments.at(0).value<DiagnosticsText>().key,
+              localizationKey(ShortcutAction::toggleDynamicIsland));
+    EXPECT_EQ(events.at(1).arguments.at(0).value<DiagnosticsText>().key,
+              localizationKey(ShortcutAction::openDeviceControl));
+    EXPECT_EQ(events.at(1).level, DiagnosticsLevel::warning);
 }
 
 TEST_F(ShortcutManagerFixture, CombinationsWithoutSuperAltOrCtrlAreNeverRegistered)

@@ -1,4 +1,5 @@
 #include "integration/island/data/IslandDataTestSupport.h"
+#include "unit/diagnostics/RecordingDiagnosticsSink.h"
 #include "unit/island/IslandTestFakes.h"
 
 #include "core/common/L10n.h"
@@ -53,7 +54,9 @@ struct CalendarRig
     {
         if (!userSources.isEmpty())
             prefs->setStringList(QStringLiteral("island.calendar.sources"), userSources);
-        reader = std::make_unique<IslandCalendarReader>(*prefs, fileParser, dataHome, clock);
+        reader = std::make_unique<IslandCalendarReader>(*prefs, fileParser, dataHome, clock,
+                                                        IslandCalendarReader::DeadlineFactory(),
+                                                        diagnostics);
         waitForLoad();
         return *reader;
     }
@@ -71,6 +74,7 @@ struct CalendarRig
     test::ManualClock clock;
     std::unique_ptr<PreferencesStore> prefs = PreferencesStore::inMemory();
     std::shared_ptr<CalendarFileParser> fileParser = std::make_shared<LibicalCalendarParser>();
+    DiagnosticsSink *diagnostics = nullptr;
     std::unique_ptr<IslandCalendarReader> reader;
 
 private:
@@ -182,6 +186,17 @@ TEST(CalendarIntegration, AuthorizationStatesAndMalformedFiles)
         EXPECT_EQ(reader.authorization(), c.authorization) << c.name;
         EXPECT_EQ(reader.events().size(), c.events) << c.name;
         EXPECT_EQ(log.lines().filter("Calendar read error: ").size(), c.readErrors) << c.name;
+
+        // Given the diagnostics log, the same files are reported there, each with its path.
+        test::RecordingDiagnosticsSink diagnostics;
+        CalendarRig reported;
+        reported.diagnostics = &diagnostics;
+        reported.open(c.dataHome, c.sources);
+        EXPECT_EQ(diagnostics.keys().count(QStringLiteral("diag.event.calendarBroken")),
+                  c.readErrors)
+            << c.name;
+        for (const auto &event : diagnostics.events())
+            EXPECT_TRUE(event.arguments.value(0).toString().endsWith(QStringLiteral(".ics")));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/NorvLogger.h"
 #include "core/common/L10n.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/settings/PreferencesStore.h"
 
 #include <QCoreApplication>
@@ -47,13 +48,15 @@ private:
 IslandCalendarReader::IslandCalendarReader(PreferencesStore &store,
                                            std::shared_ptr<CalendarFileParser> parser,
                                            QString dataHome, const Clock &clock,
-                                           DeadlineFactory startDeadline, QObject *parent)
+                                           DeadlineFactory startDeadline,
+                                           DiagnosticsSink *diagnostics, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_parser(std::move(parser))
     , m_dataHome(std::move(dataHome))
     , m_clock(clock)
     , m_startDeadline(std::move(startDeadline))
+    , m_diagnostics(diagnostics)
 {
     if (!m_startDeadline)
         m_startDeadline = [] { return std::make_shared<TimerDeadline>(kLoadTimeMs); };
@@ -114,9 +117,13 @@ void IslandCalendarReader::requestAccessAndReload(const QStringList &paths)
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.exists() || !info.isReadable()) {
-            qCCritical(NorvLogger::log(NorvLogCategory::island)).noquote()
-                << QStringLiteral("Calendar access error: %1")
-                       .arg(QStringLiteral("cannot read %1").arg(path));
+            if (m_diagnostics)
+                m_diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::island,
+                                      QStringLiteral("diag.event.calendarUnreadable"), {path});
+            else
+                qCCritical(NorvLogger::log(NorvLogCategory::island)).noquote()
+                    << QStringLiteral("Calendar access error: %1")
+                           .arg(QStringLiteral("cannot read %1").arg(path));
             continue;
         }
         const QString absolute = info.absoluteFilePath();
@@ -154,7 +161,8 @@ void IslandCalendarReader::reloadEvents()
     // The destructor waits for this task, so the reader outlives it.
     m_pool.start([this, dataHome, user, parser, budget, start, end] {
         const QStringList files = sourceFiles(dataHome, user);
-        LoadResult result = load(files, *parser, start, end, *budget, m_cacheMutex, m_cache);
+        LoadResult result =
+            load(files, *parser, start, end, *budget, m_cacheMutex, m_cache, m_diagnostics);
         QMetaObject::invokeMethod(
             this, [this, result] { apply(result); }, Qt::QueuedConnection);
     });
@@ -163,7 +171,8 @@ void IslandCalendarReader::reloadEvents()
 IslandCalendarReader::LoadResult
 IslandCalendarReader::load(const QStringList &files, const CalendarFileParser &parser,
                            const QDateTime &start, const QDateTime &end, CalendarLoadBudget &budget,
-                           QMutex &cacheMutex, QHash<QString, CacheEntry> &cache)
+                           QMutex &cacheMutex, QHash<QString, CacheEntry> &cache,
+                           DiagnosticsSink *diagnostics)
 {
     LoadResult out;
     // Only the current sources stay cached.
@@ -192,7 +201,11 @@ IslandCalendarReader::load(const QStringList &files, const CalendarFileParser &p
                 kept.insert(file, CacheEntry{info.size(), info.lastModified(), start, result});
         }
         if (!result.ok) {
-            if (!cached && result.complete)
+            if (!cached && result.complete && diagnostics)
+                diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::island,
+                                    QStringLiteral("diag.event.calendarBroken"),
+                                    {file, result.error});
+            else if (!cached && result.complete)
                 qCCritical(NorvLogger::log(NorvLogCategory::island)).noquote()
                     << QStringLiteral("Calendar read error: %1").arg(result.error);
             continue;

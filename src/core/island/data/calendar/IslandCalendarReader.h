@@ -19,6 +19,7 @@
 namespace norv {
 
 class Clock;
+class DiagnosticsSink;
 class PreferencesStore;
 
 /**
@@ -49,9 +50,10 @@ public:
      * `dataHome`: $XDG_DATA_HOME. Loads at once when sources exist. `startDeadline` defaults to
      * kLoadTimeMs on a monotonic timer.
      */
+    /** `diagnostics` hears of every calendar file that cannot be read or parsed. */
     IslandCalendarReader(PreferencesStore &store, std::shared_ptr<CalendarFileParser> parser,
                          QString dataHome, const Clock &clock, DeadlineFactory startDeadline = {},
-                         QObject *parent = nullptr);
+                         DiagnosticsSink *diagnostics = nullptr, QObject *parent = nullptr);
     ~IslandCalendarReader() override;
 
     CalendarAuthorization authorization() const { return m_authorization; }
@@ -102,7 +104,8 @@ private:
     };
     static LoadResult load(const QStringList &files, const CalendarFileParser &parser,
                            const QDateTime &start, const QDateTime &end, CalendarLoadBudget &budget,
-                           QMutex &cacheMutex, QHash<QString, CacheEntry> &cache);
+                           QMutex &cacheMutex, QHash<QString, CacheEntry> &cache,
+                           DiagnosticsSink *diagnostics);
     void apply(const LoadResult &result);
     void cancelLoad();
 
@@ -117,6 +120,7 @@ private:
     bool m_loading = false;
     bool m_reloadAgain = false;
     DeadlineFactory m_startDeadline;
+    DiagnosticsSink *const m_diagnostics;
     /** The running load's; set to cancel it. */
     std::shared_ptr<std::atomic<bool>> m_cancel;
     QMutex m_cacheMutex;
