@@ -183,9 +183,9 @@ void DiagnosticsView::exportReport()
     if (m_services.chooseSavePath) {
         path = m_services.chooseSavePath(this, proposed);
     } else {
-        path =
-            QFileDialog::getSaveFileName(this, L10n::tr(QStringLiteral("diag.export"), m_locale),
-                                         proposed, QStringLiteral("Text (*.txt);;All files (*)"));
+        path = QFileDialog::getSaveFileName(
+            this, L10n::tr(QStringLiteral("diag.export"), m_locale), proposed,
+            L10n::tr(QStringLiteral("diag.export.filter"), m_locale));
     }
     if (path.isEmpty())
         return;
