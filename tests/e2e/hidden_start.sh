@@ -59,7 +59,8 @@ main_window() { xdotool search --onlyvisible --name '^Norv$' | sed -n 1p; }
 main_window_shown() { [ -n "$(main_window)" ]; }
 notifications() { grep -c "^notify " "$work/notifications.log" || true; }
 
-"$norv_bin" --hidden >"$work/norv.out" 2>"$work/norv.log" &
+# A desktop whose first UI language is Russian: a first start speaks Russian.
+LANGUAGE=ru:en "$norv_bin" --hidden >"$work/norv.out" 2>"$work/norv.log" &
 norv=$!
 pids+=($norv)
 wait_for_line "$work/norv.log" "Launch finished"
@@ -79,7 +80,7 @@ close_window "$(main_window)"
 wait_until main_window_hidden || fail "the main window did not close"
 wait_for_line "$work/norv.log" "Main window closed without a tray"
 wait_until at_least 1 notifications || fail "no notification on how to come back"
-# The configuration's language is Russian by default.
+# No language was chosen, and the desktop's first one is Russian.
 grep -q "^notify Norv продолжает работать" "$work/notifications.log" ||
   fail "the notification is not the Russian text: $(cat "$work/notifications.log")"
 kill -0 "$norv" || fail "Norv ended when its window closed"
