@@ -91,6 +91,14 @@ DiagnosticsView::DiagnosticsView(Services services, const QLocale &locale, QWidg
     m_entries->setItemDelegate(new EntryDelegate(m_entries));
     m_entries->setUniformItemSizes(true);
     m_entries->setSelectionMode(QAbstractItemView::NoSelection);
+    // An empty log says what will appear in it instead of showing a blank box.
+    auto *emptyLayout = new QVBoxLayout(m_entries->viewport());
+    m_emptyHint = ScreenParts::caption(L10n::tr(QStringLiteral("diag.log.empty"), m_locale),
+                                       m_entries->viewport(), 1.0);
+    m_emptyHint->setObjectName(QStringLiteral("diagnosticsEmptyHint"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    emptyLayout->addWidget(m_emptyHint, 0, Qt::AlignCenter);
     layout->addWidget(m_entries, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -150,6 +158,7 @@ void DiagnosticsView::refreshEntries()
 {
     const QList<DiagnosticsEntry> entries = m_services.store->entries();
     m_entries->clear();
+    m_emptyHint->setVisible(entries.isEmpty());
     for (const DiagnosticsEntry &entry : entries) {
         auto *item = new QListWidgetItem(entry.message, m_entries);
         item->setData(kDateRole, m_locale.toString(entry.date.toLocalTime(), QLocale::ShortFormat));

@@ -76,6 +76,7 @@ private:
     QLabel *m_monitorStatus = nullptr;
     QLabel *m_islandStatus = nullptr;
     QListWidget *m_entries = nullptr;
+    QLabel *m_emptyHint = nullptr;
     QLabel *m_exportStatus = nullptr;
 };
 

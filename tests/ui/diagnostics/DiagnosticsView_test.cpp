@@ -91,10 +91,14 @@ TEST_F(DiagnosticsViewFixture, EntriesShowNewestFirstAndAVisitAddsNone)
     auto *list = view->findChild<QListWidget *>(QStringLiteral("diagnosticsEntries"));
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "second");
+    auto *emptyHint = view->findChild<QLabel *>(QStringLiteral("diagnosticsEmptyHint"));
+    ASSERT_NE(emptyHint, nullptr);
+    EXPECT_FALSE(emptyHint->isVisible());
 
     view->findChild<QPushButton *>(QStringLiteral("diagnosticsClear"))->click();
     ASSERT_TRUE(test::processEventsUntil([&] { return store.entries().isEmpty(); }));
     EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(emptyHint->isVisible()) << "an empty log says what will appear in it";
 }
 
 TEST_F(DiagnosticsViewFixture, StatusCardsShowInactiveWithoutModuleStates)
