@@ -141,7 +141,7 @@ int run(const QStringList &arguments)
 }
 
 const cli::Registrar registrar{
-    {"island-data", "what the island's sources see: sound, media, calendar", &run}};
+    {"island-data", "Show what the island's sources see: sound, media, calendar", &run}};
 
 } // namespace
 

@@ -161,7 +161,7 @@ int run(const QStringList &arguments)
 }
 
 const cli::Registrar registrar{
-    {"lock", "lock the keyboard or touchpad: lock keyboard|touchpad [--for SECONDS]", &run}};
+    {"lock", "Lock the keyboard or touchpad: lock keyboard|touchpad [--for SECONDS]", &run}};
 
 } // namespace
 

@@ -312,7 +312,7 @@ int runFans(const QStringList &args)
 }
 
 norv::cli::Registrar monitorRegistrar{
-    {"monitor", "print the monitor's dashboard (--once, --samples N, --json)", &runMonitor}};
-norv::cli::Registrar fansRegistrar{{"fans", "list fans and their control state", &runFans}};
+    {"monitor", "Print the monitor's dashboard (--once, --samples N, --json)", &runMonitor}};
+norv::cli::Registrar fansRegistrar{{"fans", "List the fans and their control state", &runFans}};
 
 } // namespace
