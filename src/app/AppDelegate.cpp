@@ -16,7 +16,18 @@ void AppDelegate::start()
 {
     AppConfiguration &config = m_services.config;
     // 1. Values copied here into keys the configuration already loaded take effect next launch.
-    config.migrateLegacyDefaultsIfNeeded();
+    switch (config.migrateLegacyDefaultsIfNeeded()) {
+    case AppConfiguration::LegacyMigration::none:
+        break;
+    case AppConfiguration::LegacyMigration::copied:
+        m_services.diagnostics.report(DiagnosticsLevel::info, NorvLogCategory::settings,
+                                      QStringLiteral("diag.event.legacyCopied"));
+        break;
+    case AppConfiguration::LegacyMigration::partlyCopied:
+        m_services.diagnostics.report(DiagnosticsLevel::error, NorvLogCategory::settings,
+                                      QStringLiteral("diag.event.legacyPartlyCopied"));
+        break;
+    }
     // 2. The rest of the services, in AppServices' order: fans a run which died left under
     // manual control go back to their saved mode, the hot keys are registered, the island joins
     // the desktop and the input lock's countdown window waits for a lock.
@@ -33,7 +44,7 @@ void AppDelegate::start()
     // An autostart entry from an earlier version opened the main window at login; it now
     // starts Norv hidden.
     if (config.launchAtLogin())
-        LoginItemService::refresh();
+        LoginItemService::refresh(&m_services.diagnostics);
 
     // 6. Everything above must be in place before the launch task runs.
     QTimer::singleShot(0, [this] { runLaunchTask(); });

@@ -50,7 +50,9 @@ SettingsView::Services settingsServices(AppServices &all)
     SettingsView::Services services;
     services.config = &all.config;
     services.shortcuts = &background.shortcuts;
-    services.applyLoginItem = [](bool enabled) { LoginItemService::apply(enabled); };
+    services.applyLoginItem = [app](bool enabled) {
+        LoginItemService::apply(enabled, &app->diagnostics);
+    };
     services.setSamplerInterval = [app](double seconds) {
         app->monitor.setUpdateInterval(seconds);
     };

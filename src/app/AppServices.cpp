@@ -201,7 +201,7 @@ AppServices::Background::~Background() = default;
 
 AppServices::IslandData::IslandData(AppServices &services)
     : activities(systemEvents, services.islandState, Clock::system())
-    , nook(services.store, TimerScheduler::mainThread())
+    , nook(services.store, TimerScheduler::mainThread(), nullptr, &services.diagnostics)
     , outputs(audio)
     , mpris(QDBusConnection::sessionBus())
     , nowPlaying(TimerScheduler::mainThread(), &mpris,

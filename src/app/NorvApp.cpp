@@ -102,7 +102,7 @@ int NorvApp::run(const LaunchOptions &options)
             QStringLiteral("/kdeglobals"));
     m_theme =
         std::make_unique<ThemeController>(m_app, m_services.config, m_desktopColorScheme.get());
-    m_qtTranslations = std::make_unique<QtTranslations>(m_services.config);
+    m_qtTranslations = std::make_unique<QtTranslations>(m_services.config, &m_services.diagnostics);
 
     QApplication::setQuitOnLastWindowClosed(
         m_delegate.applicationShouldTerminateAfterLastWindowClosed());

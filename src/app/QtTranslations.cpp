@@ -1,6 +1,7 @@
 #include "app/QtTranslations.h"
 
 #include "core/base/NorvLogger.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/SettingsEnums.h"
 
@@ -9,9 +10,11 @@
 
 namespace norv {
 
-QtTranslations::QtTranslations(AppConfiguration &config, QString directory, QObject *parent)
+QtTranslations::QtTranslations(AppConfiguration &config, DiagnosticsSink *diagnostics,
+                               QString directory, QObject *parent)
     : QObject(parent)
     , m_config(config)
+    , m_diagnostics(diagnostics)
     , m_directory(directory.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
                                       : std::move(directory))
 {
@@ -41,6 +44,11 @@ void QtTranslations::apply()
                   "Qt's Russian texts are not in %s (package qt6-translations-l10n); standard "
                   "dialogs stay in English",
                   qUtf8Printable(m_directory));
+        if (m_diagnostics) {
+            m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::app,
+                                  QStringLiteral("diag.event.qtTranslationsMissing"),
+                                  {m_directory});
+        }
         return;
     }
     QCoreApplication::installTranslator(translator.get());

@@ -9,6 +9,7 @@
 namespace norv {
 
 class AppConfiguration;
+class DiagnosticsSink;
 
 /**
  * Qt's own texts (the buttons of standard dialogs, the file dialog, the context menus of text
@@ -21,9 +22,10 @@ class QtTranslations : public QObject
     Q_OBJECT
 
 public:
-    /** directory holds Qt's catalogues (qtbase_ru.qm); by default Qt's translations path. */
-    explicit QtTranslations(AppConfiguration &config, QString directory = {},
-                            QObject *parent = nullptr);
+    /** directory holds Qt's catalogues (qtbase_ru.qm); by default Qt's translations path. A
+     *  missing catalogue is reported to `diagnostics` when given. */
+    explicit QtTranslations(AppConfiguration &config, DiagnosticsSink *diagnostics = nullptr,
+                            QString directory = {}, QObject *parent = nullptr);
     ~QtTranslations() override;
 
     /** Whether a catalogue is installed now. */
@@ -33,6 +35,7 @@ private:
     void apply();
 
     AppConfiguration &m_config;
+    DiagnosticsSink *m_diagnostics = nullptr;
     QString m_directory;
     std::unique_ptr<QTranslator> m_translator;
 };

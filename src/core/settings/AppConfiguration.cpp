@@ -431,7 +431,7 @@ void AppConfiguration::setLegacyStoreOpener(LegacyStoreOpener opener)
     m_legacyStoreOpener = std::move(opener);
 }
 
-void AppConfiguration::migrateLegacyDefaultsIfNeeded()
+AppConfiguration::LegacyMigration AppConfiguration::migrateLegacyDefaultsIfNeeded()
 {
     std::unique_ptr<PreferencesStore> legacy =
         m_legacyStoreOpener ? m_legacyStoreOpener() : PreferencesStore::openSuite(kLegacySuiteName);
@@ -440,9 +440,9 @@ void AppConfiguration::migrateLegacyDefaultsIfNeeded()
     QMap<QString, PreferenceValue> kept = source.allValues();
     kept.removeIf([](const auto &entry) { return !isMigratedKey(entry.key()); });
     if (kept.isEmpty())
-        return;
+        return LegacyMigration::none;
     if (m_store.boolValue(legacyMigrationFlagKey()).value_or(false))
-        return;
+        return LegacyMigration::none;
 
     bool copiedAll = true;
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
@@ -450,10 +450,12 @@ void AppConfiguration::migrateLegacyDefaultsIfNeeded()
     // Leaving the flag unset on a failed copy lets the next launch try again.
     if (!copiedAll) {
         qCCritical(settingsLog, "Legacy settings were only partly copied; will retry next launch");
-        return;
+        return LegacyMigration::partlyCopied;
     }
     m_store.setBool(legacyMigrationFlagKey(), true);
     qCInfo(settingsLog, "Copied %lld legacy settings", static_cast<long long>(kept.size()));
+    // Without a legacy store the keys were this store's own: nothing came from elsewhere.
+    return legacy ? LegacyMigration::copied : LegacyMigration::none;
 }
 
 } // namespace norv

@@ -188,7 +188,10 @@ public:
      * legacyMigrationFlagKey() is already set. The flag is written only after every key was
      * copied. Copied values show in this object at the next launch.
      */
-    void migrateLegacyDefaultsIfNeeded();
+    /** What the import did: nothing to import, every legacy key copied, or some copies failed
+     *  (the flag stays unset and the next launch tries again). */
+    enum class LegacyMigration { none, copied, partlyCopied };
+    LegacyMigration migrateLegacyDefaultsIfNeeded();
 
 signals:
     void launchAtLoginChanged();

@@ -1,4 +1,5 @@
 #include "app/QtTranslations.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/settings/AppConfiguration.h"
 #include "core/settings/DynamicIslandConfiguration.h"
 #include "core/settings/PreferencesStore.h"
@@ -14,6 +15,16 @@
 using namespace norv;
 
 namespace {
+
+struct RecordingSink : DiagnosticsSink
+{
+    QStringList keys;
+    void report(DiagnosticsLevel, NorvLogCategory, const QString &key,
+                const QVariantList &) override
+    {
+        keys << key;
+    }
+};
 
 struct QtTranslationsTest : ::testing::Test
 {
@@ -49,9 +60,12 @@ TEST_F(QtTranslationsTest, AMissingCatalogueLeavesQtsEnglishAndNothingInstalled)
 {
     config.setLanguage(AppLanguage::ru);
     QTemporaryDir empty;
-    QtTranslations translations(config, empty.path());
+    RecordingSink sink;
+    QtTranslations translations(config, &sink, empty.path());
     EXPECT_FALSE(translations.installed());
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+    EXPECT_EQ(sink.keys, QStringList{QStringLiteral("diag.event.qtTranslationsMissing")})
+        << "the in-app log says why the dialogs stay English";
 }
 
 } // namespace

@@ -460,8 +460,9 @@ TEST_F(AppConfigurationMigrationTest, CopiesOnlyTheMigratedFamiliesAndOnlyOnce)
     store->setBool(QStringLiteral("menubar.cpu"), true);
     store->setString(QStringLiteral("theme"), QStringLiteral("system"));
 
+    using Migration = AppConfiguration::LegacyMigration;
     auto config = makeMigratingConfiguration();
-    config->migrateLegacyDefaultsIfNeeded();
+    EXPECT_EQ(config->migrateLegacyDefaultsIfNeeded(), Migration::copied);
 
     const QMap<QString, PreferenceValue> expected{
         {QStringLiteral("menubar.cpu"), false},
@@ -477,7 +478,7 @@ TEST_F(AppConfigurationMigrationTest, CopiesOnlyTheMigratedFamiliesAndOnlyOnce)
 
     // The next launch finds the flag and copies nothing again.
     legacy->setBool(QStringLiteral("menubar.cpu"), true);
-    makeMigratingConfiguration()->migrateLegacyDefaultsIfNeeded();
+    EXPECT_EQ(makeMigratingConfiguration()->migrateLegacyDefaultsIfNeeded(), Migration::none);
     EXPECT_EQ(store->allValues(), expected);
 }
 
@@ -497,7 +498,9 @@ TEST_F(AppConfigurationMigrationTest, UnopenableLegacyStoreIsReplacedByTheStanda
     EXPECT_TRUE(store->allValues().isEmpty()) << "nothing to copy, no flag";
 
     store->setBool(QStringLiteral("menubar.ram"), true);
-    makeMigratingConfiguration()->migrateLegacyDefaultsIfNeeded();
+    EXPECT_EQ(makeMigratingConfiguration()->migrateLegacyDefaultsIfNeeded(),
+              AppConfiguration::LegacyMigration::none)
+        << "this store's own keys are not an import to report";
     EXPECT_EQ(store->boolValue(QStringLiteral("menubar.ram")), true);
     EXPECT_EQ(store->boolValue(flag), true);
 }

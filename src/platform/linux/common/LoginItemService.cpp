@@ -1,5 +1,7 @@
 #include "platform/linux/common/LoginItemService.h"
 
+#include "core/diagnostics/DiagnosticsSink.h"
+
 #include "core/base/NorvLogger.h"
 #include "core/base/NorvPaths.h"
 
@@ -100,26 +102,37 @@ QString LoginItemService::refreshNow(const QString &autostartDir)
     return {};
 }
 
-void LoginItemService::refresh()
+namespace {
+
+void reportFailure(DiagnosticsSink *diagnostics, const QString &error)
+{
+    qCCritical(NorvLogger::log(NorvLogCategory::app), "Login item: %s", qUtf8Printable(error));
+    if (diagnostics) {
+        diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::app,
+                            QStringLiteral("diag.event.autostartFailed"), {error});
+    }
+}
+
+} // namespace
+
+void LoginItemService::refresh(DiagnosticsSink *diagnostics)
 {
     const QString dir = paths::autostartDir();
-    QThreadPool::globalInstance()->start([dir] {
+    QThreadPool::globalInstance()->start([dir, diagnostics] {
         const QString error = refreshNow(dir);
         if (!error.isEmpty())
-            qCCritical(NorvLogger::log(NorvLogCategory::app), "Login item: %s",
-                       qUtf8Printable(error));
+            reportFailure(diagnostics, error);
     });
 }
 
-void LoginItemService::apply(bool enabled)
+void LoginItemService::apply(bool enabled, DiagnosticsSink *diagnostics)
 {
     const QString dir = paths::autostartDir();
     const QString executable = QCoreApplication::applicationFilePath();
-    QThreadPool::globalInstance()->start([enabled, dir, executable] {
+    QThreadPool::globalInstance()->start([enabled, dir, executable, diagnostics] {
         const QString error = applyNow(enabled, dir, executable);
         if (!error.isEmpty())
-            qCCritical(NorvLogger::log(NorvLogCategory::app), "Login item: %s",
-                       qUtf8Printable(error));
+            reportFailure(diagnostics, error);
     });
 }
 

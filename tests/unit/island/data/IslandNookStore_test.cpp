@@ -1,5 +1,6 @@
 #include "unit/island/IslandTestFakes.h"
 
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/island/data/nook/IslandNookStore.h"
 #include "core/settings/PreferencesStore.h"
 #include "support/ManualTime.h"
@@ -153,7 +154,16 @@ TEST(IslandNookStore, UnreadableTaskDataIsKeptAsideBeforeTheFirstChange)
     const QByteArray broken = "[{\"id\": \"6f1c1f4e-3b0e-4e59-9a51-4b7c6a2f1d10\", \"title\": \"Mi";
     prefs->setData("island.nook.tasks", broken);
     test::ManualScheduler scheduler;
-    IslandNookStore store(*prefs, scheduler);
+    struct : DiagnosticsSink
+    {
+        QStringList keys;
+        void report(DiagnosticsLevel, NorvLogCategory, const QString &key,
+                    const QVariantList &) override
+        {
+            keys << key;
+        }
+    } diagnostics;
+    IslandNookStore store(*prefs, scheduler, nullptr, &diagnostics);
     EXPECT_TRUE(store.tasks().isEmpty());
     EXPECT_EQ(prefs->dataValue("island.nook.tasks"), broken); // untouched until a change
     EXPECT_FALSE(prefs->contains(IslandNookStore::unreadableTasksKey()));
@@ -161,8 +171,10 @@ TEST(IslandNookStore, UnreadableTaskDataIsKeptAsideBeforeTheFirstChange)
     EXPECT_EQ(prefs->dataValue(IslandNookStore::unreadableTasksKey()), broken);
     EXPECT_EQ(store.tasks().size(), 1);
     EXPECT_EQ(log.lines().filter("Unreadable nook tasks").size(), 1);
+    EXPECT_EQ(diagnostics.keys, QStringList{"diag.event.nookTasksKeptAside"});
     store.addTask("Second");
     EXPECT_EQ(log.lines().filter("Unreadable nook tasks").size(), 1);
+    EXPECT_EQ(diagnostics.keys.size(), 1);
 }
 
 TEST(IslandNookStore, SectionsAndSparklines)

@@ -1,5 +1,7 @@
 #include "core/island/data/nook/IslandNookStore.h"
 
+#include "core/diagnostics/DiagnosticsSink.h"
+
 #include "core/base/NorvLogger.h"
 #include "core/settings/PreferencesStore.h"
 
@@ -17,10 +19,11 @@ const QString kTasksKey = QStringLiteral("island.nook.tasks");
 } // namespace
 
 IslandNookStore::IslandNookStore(PreferencesStore &store, TimerScheduler &scheduler,
-                                 QObject *parent)
+                                 QObject *parent, DiagnosticsSink *diagnostics)
     : QObject(parent)
     , m_store(store)
     , m_scheduler(scheduler)
+    , m_diagnostics(diagnostics)
 {
     const std::optional<IslandNookSection> section =
         enumFromString<IslandNookSection>(store.stringValue(kSectionKey).value_or(QString()));
@@ -199,6 +202,10 @@ void IslandNookStore::saveTasks()
             << QStringLiteral("Unreadable nook tasks (%1 bytes) kept under %2")
                    .arg(m_unreadableTasks->size())
                    .arg(unreadableTasksKey());
+        if (m_diagnostics) {
+            m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::island,
+                                  QStringLiteral("diag.event.nookTasksKeptAside"));
+        }
         m_unreadableTasks.reset();
     }
     m_store.setData(kTasksKey, IslandNookTask::encode(m_tasks));

@@ -12,6 +12,8 @@
 
 namespace norv {
 
+class DiagnosticsSink;
+
 class PreferencesStore;
 
 /**
@@ -29,7 +31,9 @@ public:
     static constexpr int kSparklineCapacity = 24;
     static constexpr std::chrono::milliseconds kTick{1000};
 
-    IslandNookStore(PreferencesStore &store, TimerScheduler &scheduler, QObject *parent = nullptr);
+    /** An unreadable task list kept aside is reported to `diagnostics` when given. */
+    IslandNookStore(PreferencesStore &store, TimerScheduler &scheduler, QObject *parent = nullptr,
+                    DiagnosticsSink *diagnostics = nullptr);
     ~IslandNookStore() override;
 
     IslandNookSection selectedSection() const { return m_section; }
@@ -93,6 +97,7 @@ private:
 
     PreferencesStore &m_store;
     TimerScheduler &m_scheduler;
+    DiagnosticsSink *m_diagnostics = nullptr;
     IslandNookSection m_section = IslandNookSection::monitor;
     IslandFocusMode m_focusMode = IslandFocusMode::concentration;
     qint64 m_focusMinutes = 25;
