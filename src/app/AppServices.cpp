@@ -207,7 +207,8 @@ AppServices::IslandData::IslandData(AppServices &services)
     , nowPlaying(TimerScheduler::mainThread(), &mpris,
                  std::make_unique<IslandMediaRemoteStream>(
                      TimerScheduler::mainThread(), &MediaAdapterLocator::locate,
-                     QtChildProcess::factory(), &ArtworkFile::readAdapterCover),
+                     QtChildProcess::factory(), &ArtworkFile::readAdapterCover, nullptr,
+                     &services.diagnostics),
                  &QtArtworkDecoder::decode, &QtArtworkDecoder::runInBackground)
     , transport(TimerScheduler::mainThread(),
                 {&MediaAdapterLocator::locate, QtChildProcess::factory(),

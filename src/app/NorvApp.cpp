@@ -94,6 +94,12 @@ void NorvApp::createMainWindow(bool keepPlacement)
 
 int NorvApp::run(const LaunchOptions &options)
 {
+    // Started without the one-per-user lock (no private runtime folder, or the lock could not
+    // be taken): a second launch would start a second Norv. The journal has the reason.
+    if (!options.standalone && !options.singleInstance) {
+        m_services.diagnostics.report(DiagnosticsLevel::warning, NorvLogCategory::app,
+                                      QStringLiteral("diag.event.singleInstanceOff"));
+    }
     // The theme "system" follows the desktop's colour scheme; its first answer arrives
     // asynchronously, usually before the first frame.
     m_desktopColorScheme = std::make_unique<DesktopColorSchemeWatcher>(

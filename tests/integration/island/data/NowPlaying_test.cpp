@@ -1,6 +1,7 @@
 #include "integration/island/data/IslandDataTestSupport.h"
 
 #include "core/base/QtTimerScheduler.h"
+#include "core/diagnostics/DiagnosticsSink.h"
 #include "core/island/data/media/IslandMediaRemoteStream.h"
 #include "core/island/data/media/IslandMediaTransport.h"
 #include "core/island/data/media/NowPlayingMonitor.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -85,6 +87,27 @@ struct PrivateRuntimeDir
 
 } // namespace
 
+/** Records the keys reported to it; the stream's worker reports from its own thread. */
+class LockedSink : public DiagnosticsSink
+{
+public:
+    void report(DiagnosticsLevel, NorvLogCategory, const QString &key,
+                const QVariantList &) override
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_keys << key;
+    }
+    QStringList keys() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_keys;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_keys;
+};
+
 TEST(NowPlayingIntegration, KilledAdapterIsRestartedAfterPointEightSeconds)
 {
     QTemporaryDir dir;
@@ -124,8 +147,10 @@ TEST(NowPlayingIntegration, AdapterThatExitsAtOnceIsRestartedWithGrowingDelays)
                                              "read up rest < /proc/uptime\necho $up >> '" +
                                                  starts.toUtf8() + "'\nexit 1\n");
     QtTimerScheduler scheduler;
+    LockedSink diagnostics;
     IslandMediaRemoteStream stream(
-        scheduler, [script] { return std::optional(script); }, QtChildProcess::factory());
+        scheduler, [script] { return std::optional(script); }, QtChildProcess::factory(), nullptr,
+        nullptr, &diagnostics);
     stream.start();
     QList<qint64> startedMs;
     ASSERT_TRUE(test::processEventsUntil(
@@ -147,6 +172,8 @@ TEST(NowPlayingIntegration, AdapterThatExitsAtOnceIsRestartedWithGrowingDelays)
     EXPECT_GE(firstGap, earliest(IslandMediaRemoteStream::kRestartDelay) - 10);
     EXPECT_GE(secondGap, earliest(2 * IslandMediaRemoteStream::kRestartDelay) - 10)
         << "gaps " << firstGap << " and " << secondGap << " ms";
+    // The in-app log hears of the streak once, not at every restart.
+    EXPECT_EQ(diagnostics.keys(), QStringList{"diag.event.mediaAdapterExiting"});
 }
 
 TEST(NowPlayingIntegration, SilentAdapterIsRestartedAndThePollShowsMeanwhile)
@@ -164,8 +191,10 @@ TEST(NowPlayingIntegration, SilentAdapterIsRestartedAndThePollShowsMeanwhile)
                               "echo '{\"type\":\"heartbeat\"}'\nexec sleep 600\n");
     test::ManualScheduler scheduler;
     ImmediateReader reader;
+    LockedSink diagnostics;
     auto owned = std::make_unique<IslandMediaRemoteStream>(
-        scheduler, [script] { return std::optional(script); }, QtChildProcess::factory());
+        scheduler, [script] { return std::optional(script); }, QtChildProcess::factory(), nullptr,
+        nullptr, &diagnostics);
     IslandMediaRemoteStream &stream = *owned;
     NowPlayingMonitor monitor(scheduler, &reader, std::move(owned), nullptr);
     ASSERT_TRUE(test::processEventsUntil([&] { return monitor.title().has_value(); }));
@@ -182,6 +211,7 @@ TEST(NowPlayingIntegration, SilentAdapterIsRestartedAndThePollShowsMeanwhile)
     scheduler.advance(1ms);
     EXPECT_EQ(stalled.count(), 1);
     EXPECT_EQ(stream.hangRestarts(), 1);
+    EXPECT_EQ(diagnostics.keys(), QStringList{"diag.event.mediaAdapterHung"});
     EXPECT_FALSE(monitor.adapterPreferred());
     EXPECT_GT(reader.reads, readsBefore);
     EXPECT_EQ(monitor.title(), QStringLiteral("Polled"));

@@ -1,5 +1,7 @@
 #include "core/island/data/media/IslandMediaRemoteStream.h"
 
+#include "core/diagnostics/DiagnosticsSink.h"
+
 #include "core/base/NorvLogger.h"
 #include "core/island/data/media/MediaStreamWorker.h"
 
@@ -14,12 +16,13 @@ IslandMediaRemoteStream::IslandMediaRemoteStream(TimerScheduler &scheduler,
                                                  std::function<std::optional<QString>()> locate,
                                                  ChildProcessFactory makeProcess,
                                                  MediaStreamReader::CoverReader readCover,
-                                                 QObject *parent)
+                                                 QObject *parent, DiagnosticsSink *diagnostics)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_locate(std::move(locate))
     , m_makeProcess(std::move(makeProcess))
     , m_readCover(std::move(readCover))
+    , m_diagnostics(diagnostics)
 {
     qRegisterMetaType<norv::MediaStreamUpdate>();
 }
@@ -63,7 +66,7 @@ void IslandMediaRemoteStream::start()
     m_started = true;
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("Norv.mediaremote.stream")); // not shown: thread name
-    m_worker = new MediaStreamWorker(m_locate, m_makeProcess, m_readCover);
+    m_worker = new MediaStreamWorker(m_locate, m_makeProcess, m_readCover, m_diagnostics);
     m_worker->moveToThread(m_thread);
     // Timers and the child process belong to the worker's thread: they must go there.
     MediaStreamWorker *worker = m_worker;
@@ -131,6 +134,10 @@ void IslandMediaRemoteStream::checkSilence()
     qCInfo(NorvLogger::log(NorvLogCategory::island))
         << "Media adapter silent for" << kSilenceLimit.count()
         << "ms while a player is shown; restarting it";
+    if (m_diagnostics) {
+        m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::island,
+                              QStringLiteral("diag.event.mediaAdapterHung"));
+    }
     // The next adapter gets a whole window of its own; it stays watched, as it may hang on the
     // same cover before its first line.
     heardFromAdapter();
@@ -141,10 +148,12 @@ void IslandMediaRemoteStream::checkSilence()
 
 MediaStreamWorker::MediaStreamWorker(std::function<std::optional<QString>()> locate,
                                      ChildProcessFactory makeProcess,
-                                     MediaStreamReader::CoverReader readCover)
+                                     MediaStreamReader::CoverReader readCover,
+                                     DiagnosticsSink *diagnostics)
     : m_locate(std::move(locate))
     , m_makeProcess(std::move(makeProcess))
     , m_reader(std::move(readCover))
+    , m_diagnostics(diagnostics)
 {}
 
 MediaStreamWorker::~MediaStreamWorker() = default;
@@ -175,6 +184,12 @@ void MediaStreamWorker::launch()
     connect(m_process, &ChildProcess::failedToStart, this, [this](const QString &reason) {
         qCInfo(NorvLogger::log(NorvLogCategory::island)).noquote()
             << QStringLiteral("MediaRemote adapter launch failed: %1").arg(reason);
+        if (m_diagnostics && !m_launchFailureReported) {
+            // Once per stream: a missing adapter fails at every retry.
+            m_launchFailureReported = true;
+            m_diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::island,
+                                  QStringLiteral("diag.event.mediaAdapterFailed"));
+        }
         dropProcess();
     });
     ++launches;
@@ -218,6 +233,10 @@ void MediaStreamWorker::finished()
             m_streakLogged = true;
             qCInfo(NorvLogger::log(NorvLogCategory::island))
                 << "Media adapter keeps exiting early; restarting it with growing delays";
+            if (m_diagnostics) {
+                m_diagnostics->report(DiagnosticsLevel::warning, NorvLogCategory::island,
+                                      QStringLiteral("diag.event.mediaAdapterExiting"));
+            }
         }
         m_lastDelay = delay;
     }

@@ -16,6 +16,8 @@ class QThread;
 
 namespace norv {
 
+class DiagnosticsSink;
+
 class MediaStreamWorker;
 
 /**
@@ -39,13 +41,14 @@ public:
      * `locate` gives the adapter's path, or none when it is missing (asked at each launch);
      * `makeProcess` makes the child that runs it, on the stream's thread;
      * `readCover` reads the cover files the adapter names, on the stream's thread (none: no
-     * covers); `scheduler` (the owner's thread) times the watchdog.
+     * covers); `scheduler` (the owner's thread) times the watchdog. An adapter that cannot start,
+     * keeps exiting early or hangs is reported to `diagnostics` when given.
      */
     IslandMediaRemoteStream(TimerScheduler &scheduler,
                             std::function<std::optional<QString>()> locate,
                             ChildProcessFactory makeProcess,
                             MediaStreamReader::CoverReader readCover = nullptr,
-                            QObject *parent = nullptr);
+                            QObject *parent = nullptr, DiagnosticsSink *diagnostics = nullptr);
     ~IslandMediaRemoteStream() override;
 
     static constexpr std::chrono::milliseconds kRestartDelay{800};
@@ -91,6 +94,7 @@ private:
     std::function<std::optional<QString>()> m_locate;
     ChildProcessFactory m_makeProcess;
     MediaStreamReader::CoverReader m_readCover;
+    DiagnosticsSink *m_diagnostics = nullptr;
     QThread *m_thread = nullptr;
     MediaStreamWorker *m_worker = nullptr;
     bool m_started = false;

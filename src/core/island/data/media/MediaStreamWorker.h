@@ -15,6 +15,8 @@ class QTimer;
 
 namespace norv {
 
+class DiagnosticsSink;
+
 /** The stream's state on its worker thread: the child process, the line reader, the restart
  *  timer. Every member is touched only on that thread; nothing on it waits for the child but
  *  shutdown(). */
@@ -24,7 +26,8 @@ class MediaStreamWorker : public QObject
 
 public:
     MediaStreamWorker(std::function<std::optional<QString>()> locate,
-                      ChildProcessFactory makeProcess, MediaStreamReader::CoverReader readCover);
+                      ChildProcessFactory makeProcess, MediaStreamReader::CoverReader readCover,
+                      DiagnosticsSink *diagnostics = nullptr);
     ~MediaStreamWorker() override;
 
     std::atomic<int> launches{0};
@@ -53,6 +56,8 @@ private:
     QElapsedTimer m_runTime;
     std::chrono::milliseconds m_lastDelay{0};
     bool m_streakLogged = false;
+    DiagnosticsSink *m_diagnostics = nullptr;
+    bool m_launchFailureReported = false;
     bool m_stopping = false;
 };
 
