@@ -188,14 +188,26 @@ void FanControlService::stopRefreshing()
     m_refreshTimer.reset();
 }
 
+void FanControlService::reportRefused(int fanIndex)
+{
+    if (m_diagnostics) {
+        m_diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::monitor,
+                              QStringLiteral("diag.event.fanManualRefused"), {fanIndex + 1});
+    }
+}
+
 bool FanControlService::applyDuty(int fanIndex, int duty)
 {
     const FanSnapshot &fan = m_fans.at(fanIndex);
     if (fan.control != FanControl::duty)
         return false;
     const int clamped = std::clamp(duty, fan.minDuty, HardwareSensors::fullDuty);
-    if (clamped <= 0 || !m_smc.setFanDuty(fanIndex, clamped))
+    if (clamped <= 0)
         return false;
+    if (!m_smc.setFanDuty(fanIndex, clamped)) {
+        reportRefused(fanIndex);
+        return false;
+    }
     m_store.setBool(flagKey(fanIndex), true);
     m_store.remove(speedKey(fanIndex));
     m_store.setInteger(dutyKey(fanIndex), clamped);
@@ -210,8 +222,10 @@ bool FanControlService::setManualControl(int fanIndex, bool enabled, int targetR
     const FanSnapshot fan = m_fans.at(fanIndex);
     if (!enabled) {
         forgetManual(fanIndex);
-        if (m_smc.isAvailable())
-            m_smc.restoreAutomaticControl(fanIndex);
+        if (m_smc.isAvailable() && !m_smc.restoreAutomaticControl(fanIndex) && m_diagnostics) {
+            m_diagnostics->report(DiagnosticsLevel::error, NorvLogCategory::monitor,
+                                  QStringLiteral("diag.event.fanAutomaticRefused"), {fanIndex + 1});
+        }
         reload();
         return true;
     }
@@ -224,8 +238,12 @@ bool FanControlService::setManualControl(int fanIndex, bool enabled, int targetR
         break;
     }
     const int speed = std::min(std::max(targetRPM, fan.minRPM), fan.maxRPM);
-    if (speed <= 0 || !m_smc.setFanTargetRPM(fanIndex, speed))
+    if (speed <= 0)
         return false;
+    if (!m_smc.setFanTargetRPM(fanIndex, speed)) {
+        reportRefused(fanIndex);
+        return false;
+    }
     m_store.setBool(flagKey(fanIndex), true);
     m_store.setInteger(speedKey(fanIndex), speed);
     m_store.remove(dutyKey(fanIndex));

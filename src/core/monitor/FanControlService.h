@@ -102,6 +102,8 @@ private:
     void giveBackAbandonedFans();
     void forgetManual(int index);
     bool applyDuty(int fanIndex, int duty);
+    /** Tells the in-app log that the hardware refused a manual setting of the fan. */
+    void reportRefused(int fanIndex);
     FanSnapshot readFan(int index);
 
     HardwareSensors &m_smc;

@@ -97,6 +97,20 @@ TEST(FanControlService, RefusedWriteAndBadIndexStoreNothing)
     EXPECT_FALSE(rig.store->contains(QStringLiteral("fan.manual.0")));
     EXPECT_FALSE(rig.store->contains(QStringLiteral("fan.manual.0.rpm")));
     EXPECT_FALSE(s.fans()[0].manualControlEnabled);
+    // The in-app log hears of the hardware's refusal, not of a wrong index.
+    auto events = rig.diagnostics.events();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events.at(0).key, QStringLiteral("diag.event.fanManualRefused"));
+    EXPECT_EQ(events.at(0).arguments, QVariantList{1});
+
+    // A chip that will not take its automatic mode back is reported too.
+    rig.smc.refuseWrites = false;
+    ASSERT_TRUE(s.setManualControl(0, true, 3000));
+    rig.smc.refuseRestore = true;
+    s.setManualControl(0, false, 0);
+    events = rig.diagnostics.events();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events.at(1).key, QStringLiteral("diag.event.fanAutomaticRefused"));
 }
 
 TEST(FanControlService, SwitchingOneFanOffLeavesTheOtherManual)

@@ -85,6 +85,7 @@ public:
     std::optional<double> temperature;
     QList<Fan> fans;
     bool refuseWrites = false;
+    bool refuseRestore = false;
     QStringList writes;
 
     bool isAvailable() const override { return available; }
@@ -135,6 +136,8 @@ public:
     bool restoreAutomaticControl(int i) override
     {
         writes << QStringLiteral("auto %1").arg(i);
+        if (refuseRestore)
+            return false;
         if (valid(i))
             fans[i].manual = false;
         return true;
