@@ -101,11 +101,17 @@ int NorvApp::run(const LaunchOptions &options)
                                       QStringLiteral("diag.event.singleInstanceOff"));
     }
     // The theme "system" follows the desktop's colour scheme; its first answer arrives
-    // asynchronously, usually before the first frame.
+    // asynchronously, usually before the first frame. KDE's own file is a fallback for Plasma
+    // only: elsewhere its watch and read would be paid for nothing (measured: about 8 ms more
+    // before the process could exit, from the watch on ~/.config and the pooled read).
+    const bool plasma = qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+                            .split(QLatin1Char(':'))
+                            .contains(QStringLiteral("KDE"), Qt::CaseInsensitive);
     m_desktopColorScheme = std::make_unique<DesktopColorSchemeWatcher>(
         QDBusConnection::sessionBus(),
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/kdeglobals"));
+        plasma ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                     QStringLiteral("/kdeglobals")
+               : QString());
     m_theme =
         std::make_unique<ThemeController>(m_app, m_services.config, m_desktopColorScheme.get());
     m_qtTranslations = std::make_unique<QtTranslations>(m_services.config, &m_services.diagnostics);

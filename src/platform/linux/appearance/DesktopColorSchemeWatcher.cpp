@@ -43,8 +43,11 @@ DesktopColorSchemeWatcher::DesktopColorSchemeWatcher(QDBusConnection bus, QStrin
     if (m_bus.isConnected()) {
         // QtDBus looks slot parameter types up by name, which exist only once registered.
         qRegisterMetaType<QDBusVariant>();
+        // No service name: with one, QtDBus asks the bus for the service's owner and waits for
+        // the answer on this thread, before the first frame. The object path and interface are
+        // the portal's own.
         const bool subscribed =
-            m_bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+            m_bus.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
                           SLOT(onSettingChanged(QString, QString, QDBusVariant)));
         if (!subscribed) {
             qCWarning(NorvLogger::log(NorvLogCategory::app),
