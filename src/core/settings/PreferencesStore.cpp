@@ -305,16 +305,18 @@ Inspection inspectExisting(const QString &path)
         return {Verdict::damaged, QStringLiteral("integrity check failed: ") + check};
     }
 
-    const QString columns = firstRow(db,
-                                     "SELECT count(*) FROM pragma_table_info('preferences')"
-                                     " WHERE name IN ('key', 'kind', 'value')",
-                                     &rc);
-    if (rc != SQLITE_ROW)
-        return verdictFor(rc);
-    const QString objects = firstRow(db, "SELECT count(*) FROM sqlite_schema", &rc);
+    // One statement, so both counts come from one snapshot: read in two, another launch creating
+    // the table between them made a store being created look like someone else's database.
+    const QString counts = firstRow(db,
+                                    "SELECT (SELECT count(*) FROM pragma_table_info('preferences')"
+                                    " WHERE name IN ('key', 'kind', 'value')) || ',' ||"
+                                    " (SELECT count(*) FROM sqlite_schema)",
+                                    &rc);
     if (rc != SQLITE_ROW)
         return verdictFor(rc);
     sqlite3_close_v2(db);
+    const QString columns = counts.section(QLatin1Char(','), 0, 0);
+    const QString objects = counts.section(QLatin1Char(','), 1, 1);
     if (columns == QLatin1String("3") || objects == QLatin1String("0"))
         return {Verdict::usable, {}};
     return {Verdict::foreign, QStringLiteral("holds no Norv preferences table")};
