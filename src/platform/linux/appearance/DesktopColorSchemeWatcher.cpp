@@ -1,10 +1,9 @@
 #include "platform/linux/appearance/DesktopColorSchemeWatcher.h"
 
 #include "core/base/NorvLogger.h"
+#include "platform/linux/common/PortalSettings.h"
 
 #include <QCoreApplication>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -15,22 +14,11 @@ namespace norv {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kGnomeNamespace = QStringLiteral("org.gnome.desktop.interface");
 const QString kColorSchemeKey = QStringLiteral("color-scheme");
-constexpr int kTimeoutMs = 2000;
 /** kdeglobals is a few kilobytes; anything far larger is not it. */
 constexpr qint64 kKdeGlobalsLimit = 1024 * 1024;
-
-QVariant unwrap(QVariant value)
-{
-    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
 
 } // namespace
 
@@ -41,19 +29,8 @@ DesktopColorSchemeWatcher::DesktopColorSchemeWatcher(QDBusConnection bus, QStrin
     , m_kdeGlobalsPath(std::move(kdeGlobalsPath))
 {
     if (m_bus.isConnected()) {
-        // QtDBus looks slot parameter types up by name, which exist only once registered.
-        qRegisterMetaType<QDBusVariant>();
-        // No service name: with one, QtDBus asks the bus for the service's owner and waits for
-        // the answer on this thread, before the first frame. The object path and interface are
-        // the portal's own.
-        const bool subscribed =
-            m_bus.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                          SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-        if (!subscribed) {
-            qCWarning(NorvLogger::log(NorvLogCategory::app),
-                      "Cannot follow the desktop's colour scheme: %s",
-                      qUtf8Printable(m_bus.lastError().message()));
-        }
+        portalSettings::follow(m_bus, this, SLOT(onSettingChanged(QString, QString, QDBusVariant)),
+                               NorvLogCategory::app);
         read(kAppearanceNamespace, kColorSchemeKey);
         read(kGnomeNamespace, kColorSchemeKey);
     }
@@ -116,23 +93,10 @@ DesktopColorScheme DesktopColorSchemeWatcher::combine(std::optional<uint> appear
 
 void DesktopColorSchemeWatcher::read(const QString &settingNamespace, const QString &key)
 {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-    message << settingNamespace << key;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, watcher, settingNamespace, key] {
-                watcher->deleteLater();
-                const QDBusMessage reply = watcher->reply();
-                // No portal, or a desktop without the key: not an answer, not a fault.
-                if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-                    qCDebug(NorvLogger::log(NorvLogCategory::app),
-                            "Settings portal has no %s %s: %s", qUtf8Printable(settingNamespace),
-                            qUtf8Printable(key), qUtf8Printable(reply.errorMessage()));
-                    return;
-                }
-                apply(settingNamespace, key, reply.arguments().constFirst());
-            });
+    portalSettings::read(m_bus, this, settingNamespace, key, NorvLogCategory::app,
+                         [this, settingNamespace, key](const QVariant &value) {
+                             apply(settingNamespace, key, value);
+                         });
 }
 
 void DesktopColorSchemeWatcher::onSettingChanged(const QString &settingNamespace,
@@ -146,7 +110,7 @@ void DesktopColorSchemeWatcher::apply(const QString &settingNamespace, const QSt
 {
     if (key != kColorSchemeKey)
         return;
-    const QVariant value = unwrap(raw);
+    const QVariant value = portalSettings::unwrap(raw);
     if (settingNamespace == kAppearanceNamespace) {
         bool ok = false;
         const uint scheme = value.toUInt(&ok);

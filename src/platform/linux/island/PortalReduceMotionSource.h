@@ -33,9 +33,6 @@ public:
     static std::optional<bool> combine(std::optional<bool> gnomeEnableAnimations,
                                        std::optional<double> kdeAnimationDurationFactor);
 
-    /** A portal value with its variant wrappers removed (older portals wrap it twice). */
-    static QVariant unwrap(QVariant value);
-
 public slots:
     /** The portal's SettingChanged signal (public: QtDBus delivers only to public slots). */
     void onSettingChanged(const QString &settingNamespace, const QString &key,
