@@ -1,5 +1,7 @@
 #include "platform/linux/appearance/DesktopColorSchemeWatcher.h"
 
+#include "integration/FakeSettingsPortal.h"
+
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -18,87 +20,6 @@
 using namespace norv;
 
 namespace {
-
-/**
- * The Settings interface of the desktop portal on a private bus: Read answers with the value
- * wrapped twice (portals before version 2), unknown keys get the portal's NotFound error.
- */
-class FakeAppearancePortal : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    QMap<QString, QVariant> values;
-
-    void change(const QString &settingNamespace, const QString &key, const QVariant &value)
-    {
-        values[settingNamespace + QLatin1Char('/') + key] = value;
-        emit SettingChanged(settingNamespace, key, QDBusVariant(value));
-    }
-
-public slots:
-    QDBusVariant Read(const QString &settingNamespace, const QString &key)
-    {
-        const auto it = values.constFind(settingNamespace + QLatin1Char('/') + key);
-        if (it == values.constEnd()) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                           QStringLiteral("Requested setting not found"));
-            return {};
-        }
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(*it)));
-    }
-
-signals:
-    void SettingChanged(const QString &settingNamespace, const QString &key,
-                        const QDBusVariant &value);
-};
-
-/** A dbus-daemon of its own, with named connections closed at the end. */
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            return;
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForReadyRead(5000))
-            return;
-        m_address = QString::fromLatin1(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        for (const QString &name : std::as_const(m_names))
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000))
-            m_daemon.kill();
-    }
-    bool ready() const { return !m_address.isEmpty(); }
-    QDBusConnection connect()
-    {
-        static int counter = 0;
-        const QString name = QStringLiteral("norv-appearance-bus-%1").arg(++counter);
-        m_names.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-    bool servePortal(FakeAppearancePortal &portal)
-    {
-        QDBusConnection bus = connect();
-        return bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                  QDBusConnection::ExportAllSlots |
-                                      QDBusConnection::ExportAllSignals) &&
-               bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 const QString kGnome = QStringLiteral("org.gnome.desktop.interface");
@@ -177,10 +98,10 @@ TEST(DesktopColorSchemeWatcher, ReadsKdeGlobalsByWindowColourThenSchemeName)
 
 TEST(DesktopColorSchemeWatcher, FollowsThePortalLiveAndFallsBackToGnome)
 {
-    PrivateBus bus;
+    test::SettingsPortalBus bus;
     if (!bus.ready())
         GTEST_SKIP() << "dbus-daemon is not available";
-    FakeAppearancePortal portal;
+    test::FakeSettingsPortal portal;
     portal.values[kAppearance + QStringLiteral("/") + kKey] = QVariant::fromValue(uint(1));
     ASSERT_TRUE(bus.servePortal(portal));
 
@@ -209,7 +130,7 @@ TEST(DesktopColorSchemeWatcher, FollowsThePortalLiveAndFallsBackToGnome)
 
 TEST(DesktopColorSchemeWatcher, WithoutAPortalItFollowsKdeGlobalsReplacedOnDisk)
 {
-    PrivateBus bus;
+    test::SettingsPortalBus bus;
     if (!bus.ready())
         GTEST_SKIP() << "dbus-daemon is not available";
     QTemporaryDir config;
@@ -243,5 +164,3 @@ TEST(DesktopColorSchemeWatcher, NoBusAndNoFileMeansNoPreference)
                                       QString());
     EXPECT_EQ(watcher.colorScheme(), DesktopColorScheme::noPreference);
 }
-
-#include "DesktopColorSchemeWatcher_test.moc"

@@ -1,5 +1,7 @@
 #include "platform/linux/island/PortalReduceMotionSource.h"
 
+#include "integration/FakeSettingsPortal.h"
+
 #include "core/island/IslandAnimationPolicy.h"
 #include "support/TestSupport.h"
 
@@ -18,89 +20,6 @@
 using namespace norv;
 
 namespace {
-
-/**
- * The Settings interface of the desktop portal, served from this process on a private bus. Read
- * answers like portals before version 2: the value wrapped in a second variant; unknown keys get
- * the portal's NotFound error.
- */
-class FakeSettingsPortal : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    QMap<QString, QVariant> values;
-
-    void change(const QString &settingNamespace, const QString &key, const QVariant &value)
-    {
-        values[settingNamespace + QLatin1Char('/') + key] = value;
-        emit SettingChanged(settingNamespace, key, QDBusVariant(value));
-    }
-
-public slots:
-    QDBusVariant Read(const QString &settingNamespace, const QString &key)
-    {
-        const auto it = values.constFind(settingNamespace + QLatin1Char('/') + key);
-        if (it == values.constEnd()) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                           QStringLiteral("Requested setting not found"));
-            return {};
-        }
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(*it)));
-    }
-
-signals:
-    void SettingChanged(const QString &settingNamespace, const QString &key,
-                        const QDBusVariant &value);
-};
-
-/** A dbus-daemon of its own, with one connection for the portal and one for Norv. */
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            return;
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForReadyRead(5000))
-            return;
-        m_address = QString::fromLatin1(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        for (const QString &name : std::as_const(m_names))
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000))
-            m_daemon.kill();
-    }
-    bool ready() const { return !m_address.isEmpty(); }
-    QDBusConnection connect()
-    {
-        static int counter = 0;
-        const QString name = QStringLiteral("norv-island-bus-%1").arg(++counter);
-        m_names.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-    /** Serves `portal` under the portal's name and path. */
-    bool servePortal(FakeSettingsPortal &portal)
-    {
-        QDBusConnection bus = connect();
-        return bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                  QDBusConnection::ExportAllSlots |
-                                      QDBusConnection::ExportAllSignals) &&
-               bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 /**
  * Waits until every message `bus` got from the portal's name before now has been handled: a
@@ -212,10 +131,10 @@ TEST(PortalReduceMotionSource, ReadsAndFollowsTheSettingsPortal)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PrivateBus bus;
+        test::SettingsPortalBus bus;
         if (!bus.ready())
             GTEST_SKIP() << "dbus-daemon is not available";
-        FakeSettingsPortal portal;
+        test::FakeSettingsPortal portal;
         portal.values = c.initial;
         ASSERT_TRUE(bus.servePortal(portal));
 
@@ -249,7 +168,7 @@ TEST(PortalReduceMotionSource, ReadsAndFollowsTheSettingsPortal)
 
 TEST(PortalReduceMotionSource, NoPortalMeansMotionAllowed)
 {
-    PrivateBus bus;
+    test::SettingsPortalBus bus;
     if (!bus.ready())
         GTEST_SKIP() << "dbus-daemon is not available";
     const QDBusConnection norvBus = bus.connect();
@@ -263,5 +182,3 @@ TEST(PortalReduceMotionSource, NoPortalMeansMotionAllowed)
     PortalReduceMotionSource offline(QDBusConnection(QStringLiteral("norv-not-connected")));
     EXPECT_EQ(offline.reduceMotion(), std::nullopt);
 }
-
-#include "PortalReduceMotionSource_test.moc"
